@@ -14,6 +14,7 @@
 #include "app/library_report.h"
 #include "platform/capture/capture_session.h"
 #include "platform/dispatch/clock.h"
+#include "platform/dispatch/process_end.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
@@ -29,6 +30,10 @@
 namespace {
 
 constexpr int usageError = 2;
+
+// How long the end of the process waits for the threads' work in hand,
+// after the quit has waited for the user's.
+constexpr double threadsEndBound = 20;
 
 std::filesystem::path screenshotFolder(const window::HostOptions& options) {
     return options.screenshots.value_or(foundation::dataFolder() / "Screenshots");
@@ -137,6 +142,12 @@ int main(int argc, char** argv) {
         for (const auto& line : quorin::describeLibraryAdditions(*photos::PhotoLibrary::shared(), *libraryBefore))
             foundation::info(line);
     }
+    // No thread of ours may run while the statics are destroyed: each ends
+    // here once the work it took on has run. One that will not end is
+    // left, and the process ends without destroying its statics.
+    const bool threadsEnded = dispatch::stopThreadsForProcessEnd(threadsEndBound);
+    if (!threadsEnded) foundation::error("A background thread was still working at the end; its work is cut short");
     foundation::flushConsole();
+    if (!threadsEnded) std::quick_exit(status);
     return status;
 }

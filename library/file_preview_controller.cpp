@@ -22,7 +22,10 @@ namespace {
 constexpr double playSide = 80;
 constexpr double barButtonSide = 44;
 
-FilePreviewController::ItemKind kindOf(const media::Asset& asset) {
+// A picture first: the movie reader takes a still for a movie of one frame.
+FilePreviewController::ItemKind kindOf(const std::filesystem::path& file, const media::Asset& asset) {
+    if (auto source = imageio::ImageSource::createFromFile(file); source && source->pixelSize())
+        return FilePreviewController::ItemKind::photo;
     if (asset.firstTrack(pix::MediaType::video)) return FilePreviewController::ItemKind::movie;
     if (asset.firstTrack(pix::MediaType::audio)) return FilePreviewController::ItemKind::sound;
     return FilePreviewController::ItemKind::other;
@@ -67,15 +70,17 @@ void FilePreviewController::reloadData() {
     if (isViewLoaded()) showCurrentItem();
 }
 
-void FilePreviewController::showOnlyForMovies(const std::shared_ptr<ui::Button>& item, std::function<bool(int)> offered) {
-    movieOnlyItems_.push_back({item, std::move(offered)});
-    showMovieOnlyItems();
+void FilePreviewController::showOnlyForMoviesAndPhotos(const std::shared_ptr<ui::Button>& item,
+                                                       std::function<bool(int)> offered) {
+    savableItems_.push_back({item, std::move(offered)});
+    showSavableItems();
 }
 
-void FilePreviewController::showMovieOnlyItems() {
-    for (auto& held : movieOnlyItems_)
+void FilePreviewController::showSavableItems() {
+    for (auto& held : savableItems_)
         if (auto item = held.button.lock())
-            item->setHidden(kind_ != ItemKind::movie || (held.offered && !held.offered(currentIndex_)));
+            item->setHidden((kind_ != ItemKind::movie && kind_ != ItemKind::photo) ||
+                            (held.offered && !held.offered(currentIndex_)));
     // A file at work (a save under way) takes no other action, a delete least of all.
     for (auto& item : rightItems_) {
         item->setEnabled(!working_);
@@ -100,7 +105,7 @@ void FilePreviewController::showCurrentWork() {
     } else {
         spinner_->stopAnimating();
     }
-    showMovieOnlyItems();
+    showSavableItems();
     view().setNeedsLayout();
 }
 
@@ -248,11 +253,11 @@ void FilePreviewController::showCurrentItem() {
     kind_ = ItemKind::none;
     if (url) {
         auto asset = media::Asset::make(*url);
-        kind_ = kindOf(*asset);
+        kind_ = kindOf(*url, *asset);
         if (kind_ == ItemKind::movie) picture_->setImage(firstFrame(asset));
         if (kind_ == ItemKind::sound) picture_->setImage(ui::Image::named("audioThumbnail"));
         // A kept photo shows as itself.
-        if (kind_ == ItemKind::other)
+        if (kind_ == ItemKind::photo || kind_ == ItemKind::other)
             if (auto source = imageio::ImageSource::createFromFile(*url))
                 if (auto picture = source->createThumbnail(2048, true)) picture_->setImage(ui::Image(std::move(*picture)));
     }
@@ -369,7 +374,7 @@ std::shared_ptr<QLSPreviewController> makeTrashPreview(ui::Responder& owner, Pre
     auto save = button("saveIcon", saveAction);
     ui::setAccessibilityIdentifier(*save, "saveButton");
     preview->setRightBarButtonItems({trash, save});
-    preview->showOnlyForMovies(save, std::move(savable));
+    preview->showOnlyForMoviesAndPhotos(save, std::move(savable));
     return preview;
 }
 

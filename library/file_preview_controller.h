@@ -39,7 +39,7 @@ namespace quorin {
 class FilePreviewController : public ui::ViewController, public PreviewItemHost {
 public:
     static constexpr double barHeight = 44;
-    enum class ItemKind { none, movie, sound, other };
+    enum class ItemKind { none, movie, sound, photo, other };
 
     explicit FilePreviewController(std::string className = "FilePreviewController");
     ~FilePreviewController() override;
@@ -57,12 +57,13 @@ public:
     // The owner's buttons, at the right of the top bar.
     void setRightBarButtonItems(std::vector<std::shared_ptr<ui::Button>> items);
     const std::vector<std::shared_ptr<ui::Button>>& rightBarButtonItems() const { return rightItems_; }
-    // One of the owner's buttons shown only while the item is a movie (and,
-    // with `offered`, only while it answers true for the item's index).
-    void showOnlyForMovies(const std::shared_ptr<ui::Button>& item, std::function<bool(int index)> offered = {});
+    // One of the owner's buttons shown only while the item is a movie or a
+    // photo (and, with `offered`, only while it answers true for the item's
+    // index).
+    void showOnlyForMoviesAndPhotos(const std::shared_ptr<ui::Button>& item, std::function<bool(int index)> offered = {});
     // While the owner works on `file` (`what` it does, none when done): as
     // long as the preview shows that file a spinner turns beside `what`
-    // under the bar, and the movie-only buttons take no taps.
+    // under the bar, and the owner's buttons take no taps.
     void showWork(const std::filesystem::path& file, const std::optional<std::string>& what);
     // Whether the file shown is worked on.
     bool isWorking() const { return working_; }
@@ -109,12 +110,12 @@ private:
     int currentIndex_ = 0;
     ItemKind kind_ = ItemKind::none;
     std::vector<std::shared_ptr<ui::Button>> rightItems_;
-    struct MovieOnlyItem {
+    struct SavableItem {
         std::weak_ptr<ui::Button> button;
         std::function<bool(int)> offered;
     };
-    std::vector<MovieOnlyItem> movieOnlyItems_;
-    void showMovieOnlyItems();
+    std::vector<SavableItem> savableItems_;
+    void showSavableItems();
     // The strip, the spinner and the movie-only buttons for the file shown.
     void showCurrentWork();
     std::map<std::filesystem::path, std::string> work_;

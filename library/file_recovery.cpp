@@ -107,8 +107,14 @@ void presentOnTop(const std::shared_ptr<ui::ViewController>& alert) {
     if (auto* top = topScreen()) ui::presentToBeRead(*top, alert, true);
 }
 
-// Tells why the movie `file` was not saved, over whatever shows now; away
-// from Recovery the alert says the file stays there.
+bool isMovieName(const std::filesystem::path& file) {
+    auto extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    return extension == ".mov" || extension == ".mp4" || extension == ".m4v";
+}
+
+// Tells why `file` was not saved, over whatever shows now; away from
+// Recovery the alert says the file stays there.
 void tellSaveFailure(RecoveredSaveFailure failure, const std::filesystem::path& file) {
     const char* key = "recoverySaveRefused";
     switch (failure) {
@@ -119,15 +125,11 @@ void tellSaveFailure(RecoveredSaveFailure failure, const std::filesystem::path& 
     }
     const std::string stays = text(showsRecovery(topScreen()) ? "recoverySaveStays" : "recoverySaveStaysInRecovery");
     const std::string reason = filledIn(text(key), "%@", file.filename().string()) + " " + stays;
-    auto alert = ui::AlertController::make(text("couldntsavethemovietoyourphotolibrary"), reason, ui::AlertStyle::alert);
+    auto alert = ui::AlertController::make(text(isMovieName(file) ? "couldntsavethemovietoyourphotolibrary"
+                                                                   : "couldntsavethephototoyourphotolibrary"),
+                                           reason, ui::AlertStyle::alert);
     alert->addAction(ui::AlertAction::make(text("alertOKButton"), ui::AlertActionStyle::defaultStyle));
     presentOnTop(alert);
-}
-
-bool isMovieName(const std::filesystem::path& file) {
-    auto extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
-    return extension == ".mov" || extension == ".mp4" || extension == ".m4v";
 }
 
 }  // namespace
@@ -318,11 +320,9 @@ bool FileRecovery::offersSave(int index) const {
     if (index < 0 || std::size_t(index) >= audioFiles.size()) return false;
     const auto& file = audioFiles[std::size_t(index)];
     if (leftoverKind(file) != LeftoverKind::keptCapture) return true;
-    // The movie of a kept Live Photo joins with its still, never alone.
-    return std::none_of(audioFiles.begin(), audioFiles.end(), [&file](const std::filesystem::path& other) {
-        return other != file && other.parent_path() == file.parent_path() && other.stem() == file.stem() &&
-               !isMovieName(other);
-    });
+    // The movie of a kept Live Photo joins with its still, and a RAW with
+    // its processed photo, never alone.
+    return !isPartOfAnotherKeptItem(file);
 }
 
 bool FileRecovery::isSaving(const std::filesystem::path& file) { return savesUnderWay().count(file) > 0; }
@@ -357,16 +357,31 @@ void FileRecovery::saveTapped() {
     savesUnderWay().insert(file);
     updateDeleteAllButton();  // the file under save is not delete-all's
     if (auto* preview = quickLookPreviewController.get()) preview->showWork(file, text("recoverySavingLabel"));
-    saveRecoveredMovie(photos::PhotoLibrary::shared(), file, [file, ticket](std::optional<RecoveredSaveFailure> failure) {
-        // In the library now, so the leftover goes, wherever the user is.
-        if (!failure) removeFile(file);
+    auto ended = [file, ticket](std::optional<RecoveredSaveFailure> failure) {
+        // In the library now, so the leftover goes, wherever the user is
+        // (a kept photo the library moved in has gone already).
+        std::error_code ignored;
+        if (!failure && std::filesystem::exists(file, ignored)) removeFile(file);
         savesUnderWay().erase(file);
         releaseFileFromSave(file);
         ticket->close();
         dispatch::NotificationCenter::defaultCenter().post(saveEndedNotification, nullptr,
                                                            {{"file", file}, {"saved", !failure.has_value()}});
         if (failure) tellSaveFailure(*failure, file);
-    });
+    };
+    // A kept picture goes in as the photo it is, with its RAW and its live
+    // movie; a movie is copied whole first (a recording may be cut short).
+    if (leftoverKind(file) == LeftoverKind::keptCapture && !isMovieName(file)) {
+        saveKeptCapture(photos::PhotoLibrary::shared(), file, [ended](KeptCaptureSave outcome) {
+            switch (outcome) {
+                case KeptCaptureSave::saved: return ended(std::nullopt);
+                case KeptCaptureSave::noAccess: return ended(RecoveredSaveFailure::noAccess);
+                case KeptCaptureSave::refused: return ended(RecoveredSaveFailure::refused);
+            }
+        });
+        return;
+    }
+    saveRecoveredMovie(photos::PhotoLibrary::shared(), file, ended);
 }
 
 void FileRecovery::saveEnded(const std::filesystem::path& file, bool saved) {

@@ -4,9 +4,12 @@
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
+#include "app/core/refused_result_keeper.h"
+#include "app/core/view_helpers.h"
 #include "platform/foundation/console.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/alert_controller.h"
+#include "platform/ui/view_controller.h"
 
 namespace quorin {
 
@@ -37,6 +40,16 @@ Notice repairNotice(const photos::RepairReport& report) {
     return notice;
 }
 
+// Why kept captures did not join: no access, or the names the library refused.
+std::string keptJoinFailure(const KeptCapturesJoin& join) {
+    if (join.accessRefused) return text("recoverySaveNoAccess");
+    std::string names;
+    for (const auto& file : join.refused) names += (names.empty() ? "" : ", ") + file.filename().string();
+    std::string message = text("recoverySaveRefused");
+    if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, names);
+    return message;
+}
+
 }  // namespace
 
 std::optional<std::string> libraryUnavailableText(const photos::PhotoLibrary& library) {
@@ -46,7 +59,16 @@ std::optional<std::string> libraryUnavailableText(const photos::PhotoLibrary& li
 
 void presentLibraryNotices(ui::ViewController& host, const std::shared_ptr<photos::PhotoLibrary>& library) {
     if (!library || library->openError()) return;
-    joinKeptCaptures(library);
+    // What could not join is told once a grid; it stays in Recovery.
+    ui::Weak<ui::ViewController> grid(&host);
+    joinKeptCaptures(library, [grid](const KeptCapturesJoin& join) {
+        auto* shown = grid.get();
+        if (!shown || (!join.accessRefused && join.refused.empty())) return;
+        static auto* told = new ui::Weak<ui::ViewController>();  // main thread; lives for the process
+        if (told->get() == shown) return;
+        *told = grid;
+        tellOverWhatShows(keptResultMessage(keptJoinFailure(join), true));
+    });
     std::optional<Notice> notice;
     if (auto report = library->repairToReport()) {
         notice = repairNotice(*report);

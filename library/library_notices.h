@@ -4,7 +4,8 @@
 // back from their files; once per opening, how many items it cannot reach;
 // once, the captures a killed process cut short (RAW photos back alone,
 // recordings waiting in Recovery).
-// Captures kept while it could not open join it here, once it opens.
+// Captures kept while it could not take them join it here, once it opens,
+// its access asked for first; what cannot join is told, and stays kept.
 #pragma once
 
 #include <memory>
@@ -25,7 +26,8 @@ namespace quorin {
 std::optional<std::string> libraryUnavailableText(const photos::PhotoLibrary& library);
 
 // Tells the user of a repair and of items out of reach (one alert over
-// `host`) and adds the captures kept meanwhile to an open library.
+// `host`) and adds the captures kept meanwhile to an open library, telling
+// over what shows when they cannot join (no access, refused).
 void presentLibraryNotices(ui::ViewController& host, const std::shared_ptr<photos::PhotoLibrary>& library);
 
 }  // namespace quorin

@@ -1,7 +1,5 @@
 #include "app/core/bracket_frames_keeping.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,7 +21,6 @@ dispatch::Queue& keepingQueue() {
 // The keeping's end, for a quit whose bound passed before it.
 struct Keeping {
     std::mutex mutex;
-    std::condition_variable ended;
     std::optional<KeptBracketFrames> result;
 };
 
@@ -39,14 +36,14 @@ void keepBracketFramesInBackground(BracketFrames bracket, std::string occasion,
         .key = {},
         .holds = "the HDR bracket's " + std::to_string(bracket.frames.size()) + " frames being kept",
         .finish = {},
-        // The frames are the queue's: the quit waits for that keeping rather
-        // than keeping them a second time.
+        // The frames are the queue's: the quit's bound has waited for that
+        // keeping, which is never done a second time, and the queue's work
+        // still runs as the process ends.
         .keep =
-            [keeping] {
-                std::unique_lock lock(keeping->mutex);
-                keeping->ended.wait_for(lock, std::chrono::duration<double>(workQuitBound),
-                                        [&] { return keeping->result.has_value(); });
-                return keeping->result && keeping->result->all();
+            [keeping]() -> KeepOutcome {
+                std::lock_guard lock(keeping->mutex);
+                if (!keeping->result) return KeepOutcome::goesOn();
+                return keeping->result->all();
             },
     });
     keepingQueue().async([bracket = std::move(bracket), occasion = std::move(occasion), told = std::move(told),
@@ -56,7 +53,6 @@ void keepBracketFramesInBackground(BracketFrames bracket, std::string occasion,
             std::lock_guard lock(keeping->mutex);
             keeping->result = result;
         }
-        keeping->ended.notify_all();
         dispatch::Queue::main().async([told = std::move(told), result, ticket = std::move(ticket)] {
             if (told) told(result);
             if (ticket) ticket->close();

@@ -285,41 +285,13 @@ void releaseFileFromSave(const fs::path& file) {
 
 namespace {
 
-// Adds each item to `library`, one change each; `done` on the main queue with how many joined.
-void joinItems(const std::shared_ptr<photos::PhotoLibrary>& library, const std::vector<Resources>& items,
-               const std::function<void(int joined)>& done) {
-    auto joined = std::make_shared<std::atomic<int>>(0);
-    auto left = std::make_shared<std::atomic<std::size_t>>(items.size());
-    for (const auto& item : items) {
-        const std::string name = item.front().second.filename().string();
-        // Dated when it was taken, not when the library took it.
-        const auto taken = photos::dateTaken(item.front().second);
-        library->performChanges(
-            [item, taken](photos::ChangeTransaction& t) {
-                photos::ResourceCreationOptions moved;
-                moved.shouldMoveFile = true;
-                auto& request = t.creationRequestForAsset();
-                for (const auto& [type, file] : item) request.addResource(type, file, moved);
-                request.creationDate = taken;
-            },
-            [item, name, joined, left, done](bool success, const std::optional<photos::PhotosError>& error) {
-                for (const auto& [type, file] : item) releaseFileFromSave(file);
-                if (success) {
-                    ++*joined;
-                    foundation::print("Kept capture joined the library: " + name);
-                } else {
-                    foundation::print("Kept capture still kept (" + (error ? photos::describe(*error) : std::string()) +
-                                      "): " + name);
-                }
-                if (--*left == 0 && done) dispatch::Queue::main().async([done, n = joined->load()] { done(n); });
-            });
-    }
+bool allowsChanges(photos::AuthorizationStatus status) {
+    return status == photos::AuthorizationStatus::authorized || status == photos::AuthorizationStatus::limited;
 }
 
-}  // namespace
-
-void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done) {
-    // One capture's files share their name: grouped in the order their first file was kept.
+// The files of each kept capture, grouped by their shared name in the order
+// their first file was kept.
+std::vector<std::vector<fs::path>> keptCapturesByName() {
     std::vector<std::vector<fs::path>> captures;
     std::map<std::string, std::size_t> byName;
     for (auto& file : keptCaptures()) {
@@ -327,25 +299,146 @@ void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std:
         if (fresh) captures.emplace_back();
         captures[at->second].push_back(std::move(file));
     }
-    const bool open = library && !library->openError();
+    return captures;
+}
+
+// One item moved into the library in one change, dated when it was taken,
+// not when the library took it.
+void addKeptItem(const std::shared_ptr<photos::PhotoLibrary>& library, const Resources& item,
+                 photos::PhotoLibrary::ChangeCompletion completion) {
+    const auto taken = photos::dateTaken(item.front().second);
+    library->performChanges(
+        [item, taken](photos::ChangeTransaction& t) {
+            photos::ResourceCreationOptions moved;
+            moved.shouldMoveFile = true;
+            auto& request = t.creationRequestForAsset();
+            for (const auto& [type, file] : item) request.addResource(type, file, moved);
+            request.creationDate = taken;
+        },
+        std::move(completion));
+}
+
+// Asks for the library's access (once; afterwards its answer stands), then
+// runs `granted` or `refused`, off the main queue.
+void withChangeAccess(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void()> granted,
+                      std::function<void()> refused) {
+    library->requestAuthorization([granted = std::move(granted), refused = std::move(refused)](photos::AuthorizationStatus status) {
+        if (allowsChanges(status)) return granted();
+        foundation::print("Kept captures stay kept: access to the photo library was not granted");
+        refused();
+    });
+}
+
+void joinWithAccess(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(const KeptCapturesJoin&)> done) {
     std::vector<Resources> items;
-    for (const auto& capture : captures)
+    for (const auto& capture : keptCapturesByName())
         for (auto& item : itemsOfOneCapture(capture))
-            if (open && claimItemForSave(item)) items.push_back(std::move(item));
-    if (!open || items.empty()) {
-        if (done) dispatch::Queue::main().async([done] { done(0); });
+            if (claimItemForSave(item)) items.push_back(std::move(item));
+    if (items.empty()) {
+        if (done) dispatch::Queue::main().async([done] { done({}); });
         return;
     }
-    // Access is asked for first: a launch whose first look at the library is
-    // this join (nothing else has asked yet) would have every change refused.
-    library->requestAuthorization([library, items = std::move(items), done](photos::AuthorizationStatus status) {
-        if (status == photos::AuthorizationStatus::authorized || status == photos::AuthorizationStatus::limited)
-            return joinItems(library, items, done);
-        foundation::print("Kept captures still kept: the photo library's access is not allowed");
-        for (const auto& item : items)
+    struct Tally {
+        std::mutex mutex;
+        KeptCapturesJoin join;
+        std::size_t left = 0;
+    };
+    auto tally = std::make_shared<Tally>();
+    tally->left = items.size();
+    for (const auto& item : items) {
+        const std::string name = item.front().second.filename().string();
+        addKeptItem(library, item, [item, name, tally, done](bool success, const std::optional<photos::PhotosError>& error) {
             for (const auto& [type, file] : item) releaseFileFromSave(file);
-        if (done) dispatch::Queue::main().async([done] { done(0); });
+            if (success) {
+                foundation::print("Kept capture joined the library: " + name);
+            } else {
+                foundation::print("Kept capture still kept (" + (error ? photos::describe(*error) : std::string()) +
+                                  "): " + name);
+            }
+            std::lock_guard lock(tally->mutex);
+            if (success) ++tally->join.joined;
+            else
+                tally->join.refused.push_back(item.front().second);
+            if (--tally->left == 0 && done) dispatch::Queue::main().async([done, join = tally->join] { done(join); });
+        });
+    }
+}
+
+}  // namespace
+
+void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library,
+                      std::function<void(const KeptCapturesJoin&)> done) {
+    // Nothing kept, or no library: no access is asked for.
+    if (!library || library->openError() || keptCaptures().empty()) {
+        if (done) dispatch::Queue::main().async([done] { done({}); });
+        return;
+    }
+    withChangeAccess(
+        library, [library, done] { joinWithAccess(library, done); },
+        [done] {
+            KeptCapturesJoin join;
+            join.accessRefused = true;
+            if (done) dispatch::Queue::main().async([done, join] { done(join); });
+        });
+}
+
+void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done) {
+    joinKeptCaptures(library, [done](const KeptCapturesJoin& join) {
+        if (done) done(join.joined);
     });
+}
+
+namespace {
+
+// The item of the kept captures that holds `file`, among the files kept
+// under its name; empty when it is not kept.
+Resources keptItemHolding(const fs::path& file) {
+    std::vector<fs::path> sameName;
+    for (auto& kept : keptCaptures())
+        if (kept.stem() == file.stem()) sameName.push_back(std::move(kept));
+    for (auto& item : itemsOfOneCapture(sameName))
+        if (std::any_of(item.begin(), item.end(), [&](const auto& resource) { return resource.second == file; }))
+            return std::move(item);
+    return {};
+}
+
+}  // namespace
+
+bool isPartOfAnotherKeptItem(const fs::path& file) {
+    const auto item = keptItemHolding(file);
+    return !item.empty() && item.front().second != file;
+}
+
+void saveKeptCapture(const std::shared_ptr<photos::PhotoLibrary>& library, const fs::path& file,
+                     std::function<void(KeptCaptureSave)> done) {
+    auto end = [done](KeptCaptureSave outcome) { dispatch::Queue::main().async([done, outcome] { done(outcome); }); };
+    // The item `file` heads: a photo with its RAW and its live movie, or a movie.
+    Resources item = keptItemHolding(file);
+    // The other files of the item, unless another save holds them.
+    std::erase_if(item, [&](const auto& resource) { return resource.second != file && !claimFileForSave(resource.second); });
+    if (item.empty()) item.emplace_back(isMovie(file) ? photos::ResourceType::video : photos::ResourceType::photo, file);
+    auto releaseOthers = [item, file] {
+        for (const auto& [type, other] : item)
+            if (other != file) releaseFileFromSave(other);
+    };
+    withChangeAccess(
+        library,
+        [library, item, file, end, releaseOthers] {
+            addKeptItem(library, item, [file, end, releaseOthers](bool success, const std::optional<photos::PhotosError>& error) {
+                releaseOthers();
+                if (success) {
+                    foundation::print("Kept capture saved to the library: " + file.filename().string());
+                    return end(KeptCaptureSave::saved);
+                }
+                foundation::error("Kept capture not saved (" + (error ? photos::describe(*error) : std::string()) +
+                                  "): " + file.filename().string());
+                end(KeptCaptureSave::refused);
+            });
+        },
+        [end, releaseOthers] {
+            releaseOthers();
+            end(KeptCaptureSave::noAccess);
+        });
 }
 
 }  // namespace quorin

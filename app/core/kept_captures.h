@@ -78,11 +78,38 @@ std::optional<CutShortCaptures> cutShortCapturesToTell();
 bool claimFileForSave(const std::filesystem::path& file);
 void releaseFileFromSave(const std::filesystem::path& file);
 
+// How a join of the kept captures ended.
+struct KeptCapturesJoin {
+    int joined = 0;
+    // The library's access was asked for and not granted: nothing joined.
+    bool accessRefused = false;
+    // The first file of each item the library refused; they stay kept.
+    std::vector<std::filesystem::path> refused;
+};
+
 // Adds each kept capture to `library` (moved in, one change per capture, so
 // that a capture the library refuses holds back no other) when the library
-// is open; files it refuses stay kept, logged. An item a save holds already
-// (an earlier join, a Recovery save) is left to it. `done` runs on the main
-// queue with the number of items that joined.
+// is open, asking for the library's access first when there is anything to
+// join (a launch may reach the library before anything else asked); files
+// it refuses stay kept, logged. An item a save holds already (an earlier
+// join, a Recovery save) is left to it. `done` runs on the main queue.
+void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(const KeptCapturesJoin&)> done);
+// The same, `done` given the number of items that joined.
 void joinKeptCaptures(const std::shared_ptr<photos::PhotoLibrary>& library, std::function<void(int joined)> done = {});
+
+// Adds the kept capture `file` to `library` as what it is: a picture as a
+// photo (the RAW and the live movie kept under its name with it), a movie
+// as a movie; asks for the library's access first. `file` must be claimed
+// (claimFileForSave); the other files of its item are claimed here while
+// the save runs. `done` runs on the main queue with none once the library
+// holds it, else with why not (the detail is logged); the files stay kept then.
+enum class KeptCaptureSave { saved, noAccess, refused };
+void saveKeptCapture(const std::shared_ptr<photos::PhotoLibrary>& library, const std::filesystem::path& file,
+                     std::function<void(KeptCaptureSave)> done);
+
+// Whether the kept capture `file` goes into the library only with another
+// file kept under its name, as part of that one's item: a live photo's
+// movie, or a RAW beside its processed photo, go in with the photo.
+bool isPartOfAnotherKeptItem(const std::filesystem::path& file);
 
 }  // namespace quorin

@@ -140,14 +140,15 @@ int WorkLedger::finishForQuit(double bound) {
     }
     int lost = 0;
     for (auto& o : left) {
-        const bool kept = !o.entry.keep || o.entry.keep();
-        if (kept) {
-            foundation::warning("Quitting before " + (o.entry.holds.empty() ? "a piece of work" : o.entry.holds) +
-                                " ended; kept for the next launch");
-        } else {
+        const KeepOutcome outcome = o.entry.keep ? o.entry.keep() : KeepOutcome(true);
+        const std::string before = "Quitting before " + (o.entry.holds.empty() ? "a piece of work" : o.entry.holds) + " ended; ";
+        if (outcome.kept()) {
+            foundation::warning(before + "kept for the next launch");
+        } else if (outcome.lost()) {
             ++lost;
-            foundation::error("Quitting before " + (o.entry.holds.empty() ? "a piece of work" : o.entry.holds) +
-                              " ended; it could not be kept");
+            foundation::error(before + "it could not be kept");
+        } else {
+            foundation::warning(before + "it goes on keeping itself as the application closes");
         }
     }
     return lost;

@@ -64,6 +64,23 @@ unsigned heldWhileOpen(WorkKind kind);
 // thread) when an entry that holds something fixed opens or closes.
 inline constexpr const char* heldWorkChangedNotification = "QuorinHeldWorkChanged";
 
+// What an entry's keep did at the quit's bound. A keep that answers true or
+// false kept what the entry holds, or could not; work that keeps itself
+// (on a queue of its own, which still runs as the process ends) says so,
+// rather than waiting past the quit's bound for an answer it cannot give.
+class KeepOutcome {
+public:
+    KeepOutcome(bool kept) : state_(kept ? State::kept : State::lost) {}
+    static KeepOutcome goesOn() { return KeepOutcome(State::goesOn); }
+    bool kept() const { return state_ == State::kept; }
+    bool lost() const { return state_ == State::lost; }
+
+private:
+    enum class State { kept, lost, goesOn };
+    explicit KeepOutcome(State state) : state_(state) {}
+    State state_;
+};
+
 // What the asker gives the ledger.
 struct WorkEntry {
     WorkKind kind = WorkKind::photo;
@@ -78,8 +95,10 @@ struct WorkEntry {
     std::function<void()> finish;
     // Asked on the main thread once the quit's bound has passed and the
     // entry is still open: keep what it holds where the next launch offers
-    // it. True when kept. Empty: nothing is held that the next launch needs.
-    std::function<bool()> keep;
+    // it, without waiting for other work. True when kept; KeepOutcome::goesOn
+    // when its own work keeps it as the process ends. Empty: nothing is held
+    // that the next launch needs.
+    std::function<KeepOutcome()> keep;
     // What it holds fixed (`held` bits). None: `heldWhileOpen(kind)`.
     std::optional<unsigned> fixes = std::nullopt;
 };
@@ -131,7 +150,7 @@ public:
     // main queue runs until every entry has closed or `bound` seconds have
     // passed, and each entry still open is kept. Entries opened meanwhile
     // (a save the finish set off) are part of the same quit. Returns the
-    // number of entries that were neither ended nor kept.
+    // number of entries that were neither ended nor kept (nor go on).
     int finishForQuit(double bound);
 
     // A fresh ledger for the next launch of a test; the quitting mark goes.

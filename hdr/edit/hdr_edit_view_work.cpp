@@ -9,6 +9,7 @@
 #include "app/core/kept_bracket_frames.h"
 #include "app/core/localization_tool.h"
 #include "app/core/refused_result_keeper.h"
+#include "app/core/view_helpers.h"
 #include "capture/library_failure_text.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "platform/foundation/console.h"
@@ -21,15 +22,10 @@ namespace quorin {
 namespace {
 
 // The frames kept behind the closed editor: the user hears of a refusal
-// (where they are kept, or that they could not be), on the screen on top.
-void tellKeptFrames(ui::ViewController* under, const KeptBracketFrames& kept) {
+// (where they are kept, or that they could not be) over what shows by then.
+void tellKeptFrames(const KeptBracketFrames& kept) {
     if (!kept.refusal && kept.all()) return;
-    const auto message = keptResultMessage(kept.refusal ? photoRefusalText(*kept.refusal) : std::string(), kept.all());
-    if (!under) return foundation::warning("The HDR bracket's frames, not told: " + message);
-    while (auto* above = under->presentedViewController()) under = above;
-    auto alert = ui::AlertController::make(localizedText("notificationCardTitle"), message, ui::AlertStyle::alert);
-    alert->addAction(ui::AlertAction::make(localizedText("okButton"), ui::AlertActionStyle::defaultStyle));
-    under->present(alert, true);
+    tellOverWhatShows(keptResultMessage(kept.refusal ? photoRefusalText(*kept.refusal) : std::string(), kept.all()));
 }
 
 }  // namespace
@@ -110,12 +106,8 @@ bool HDREditView::keepBracket(const std::string& occasion) {
 }
 
 void HDREditView::keepFramesAndClose() {
-    if (holdsUnkeptFrames()) {
-        // Told over what shows under the editor by then.
-        ui::Weak<ui::ViewController> under(presentingViewController());
-        keepBracketFramesInBackground(takeBracket(), "The HDR editor closed before its merge was saved",
-                                      [under](const KeptBracketFrames& kept) { tellKeptFrames(under.get(), kept); });
-    }
+    if (holdsUnkeptFrames())
+        keepBracketFramesInBackground(takeBracket(), "The HDR editor closed before its merge was saved", tellKeptFrames);
     closeScreen();
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch/process_end.h"
 #include "platform/foundation/usable_cores.h"
 
 namespace capture {
@@ -40,20 +41,31 @@ struct Job {
 class Pool {
 public:
     Pool() {
-        int workers = static_cast<int>(std::clamp<std::size_t>(foundation::usableCores(), 1, 16)) - 1;
-        for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+        workers_ = static_cast<int>(std::clamp<std::size_t>(foundation::usableCores(), 1, 16)) - 1;
+        for (int i = 0; i < workers_; ++i) threads_.emplace_back([this] { work(); });
     }
 
     ~Pool() {
+        stop();
+        joinThreads();
+    }
+
+    // The helpers end; a job handed out afterwards is done by its caller.
+    void stop() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         wake_.notify_all();
-        for (auto& t : threads_) t.join();
     }
 
-    int threads() const { return static_cast<int>(threads_.size()) + 1; }
+    // Main thread, once stopped.
+    void joinThreads() {
+        for (auto& t : threads_)
+            if (t.joinable()) t.join();
+    }
+
+    int threads() const { return workers_ + 1; }
 
     void run(const std::shared_ptr<Job>& job) {
         {
@@ -89,11 +101,19 @@ private:
     std::condition_variable wake_;
     std::deque<std::shared_ptr<Job>> jobs_;
     bool stopping_ = false;
+    int workers_ = 0;
     std::vector<std::thread> threads_;
 };
 
 Pool& pool() {
-    static Pool* p = new Pool();  // lives for the process: renders may run until exit
+    static Pool* p = [] {
+        auto* made = new Pool();  // lives for the process: renders may run until main returns
+        dispatch::atProcessEnd({{}, [made] { made->stop(); }, [made] {
+                                    made->joinThreads();
+                                    return true;
+                                }});
+        return made;
+    }();
     return *p;
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch/process_end.h"
 #include "platform/dispatch/queue.h"
 
 namespace dispatch {
@@ -54,10 +55,28 @@ public:
     void schedule(double due, std::weak_ptr<QueueCore> queue, std::function<void()> work) override {
         {
             std::lock_guard lock(mutex_);
+            if (stopping_) return;  // the process is ending: nothing falls due any more
             entries_.push(Entry{due, seq_++, std::move(queue), std::move(work)});
             if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
         }
         wake_.notify_all();
+    }
+
+    // The process's end: the thread ends, and what was to fall due later is dropped.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    bool ended() {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable()) return true;
+        if (!ended_) return false;
+        thread_.join();
+        return true;
     }
 
 private:
@@ -79,6 +98,7 @@ private:
             post(entry.queue, std::move(entry.work));
             lock.lock();
         }
+        ended_ = true;
     }
 
     const std::chrono::steady_clock::time_point start_;
@@ -87,11 +107,16 @@ private:
     Schedule entries_;
     std::uint64_t seq_ = 0;
     bool stopping_ = false;
+    bool ended_ = false;
     std::thread thread_;
 };
 
 RealClock& realClock() {
-    static RealClock* clock = new RealClock();  // lives for the process: queues may schedule until exit
+    static RealClock* clock = [] {
+        auto* made = new RealClock();  // lives for the process: queues may schedule until exit
+        atProcessEnd({{}, [made] { made->stop(); }, [made] { return made->ended(); }});
+        return made;
+    }();
     return *clock;
 }
 

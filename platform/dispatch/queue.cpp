@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dispatch/clock.h"
+#include "platform/dispatch/process_end.h"
 
 namespace dispatch {
 
@@ -24,13 +25,17 @@ class QueueCore {
 public:
     QueueCore(std::string label, bool isMain) : label(std::move(label)), isMain(isMain) {}
 
-    void push(Work work) {
+    // False when its thread has ended with the process: nothing would run
+    // the work, and what it holds goes now, not among the statics.
+    bool push(Work work) {
         {
             std::lock_guard lock(mutex);
+            if (ended) return false;
             items.push_back(std::move(work));
         }
         ++handOns;
         wake.notify_all();
+        return true;
     }
 
     // Worker thread body of a serial queue.
@@ -41,7 +46,10 @@ public:
             {
                 std::unique_lock lock(mutex);
                 wake.wait(lock, [&] { return stopping || !items.empty(); });
-                if (items.empty()) return;  // stopping and drained
+                if (items.empty()) {  // stopping and drained
+                    ended = true;
+                    return;
+                }
                 work = std::move(items.front());
                 items.pop_front();
                 busy = true;
@@ -84,6 +92,8 @@ public:
     std::deque<Work> items;
     bool busy = false;
     bool stopping = false;
+    bool ended = false;  // its thread has returned
+    std::mutex threadMutex;  // the join or detach of `thread`
     std::thread thread;
 
     static thread_local QueueCore* current;
@@ -113,11 +123,63 @@ void setMainThread() { mainThreadId = std::this_thread::get_id(); }
 
 bool isMainThread() { return std::this_thread::get_id() == mainThreadId.load(); }
 
+namespace {
+
+// The process's end stops every serial queue still alive, static ones and
+// those kept for the process too: each runs what is queued, and its thread
+// ends and is joined.
+bool queuesIdleAtProcessEnd() {
+    std::lock_guard lock(queuesMutex);
+    for (const auto& weak : liveQueues())
+        if (auto core = weak.lock(); core && hasWork(*core)) return false;
+    return true;
+}
+
+// Set once the process's end has stopped the queues: one made later ends
+// as soon as its work in hand has run.
+bool queuesStopped = false;  // under queuesMutex
+
+void stopQueuesAtProcessEnd() {
+    std::lock_guard lock(queuesMutex);
+    queuesStopped = true;
+    for (const auto& weak : liveQueues())
+        if (auto core = weak.lock()) {
+            {
+                std::lock_guard coreLock(core->mutex);
+                core->stopping = true;
+            }
+            core->wake.notify_all();
+        }
+}
+
+bool queuesEndedAtProcessEnd() {
+    std::vector<std::shared_ptr<QueueCore>> cores;
+    {
+        std::lock_guard lock(queuesMutex);
+        for (const auto& weak : liveQueues())
+            if (auto core = weak.lock()) cores.push_back(std::move(core));
+    }
+    for (const auto& core : cores) {
+        {
+            std::lock_guard lock(core->mutex);
+            if (!core->ended) return false;
+        }
+        std::lock_guard lock(core->threadMutex);
+        if (core->thread.joinable()) core->thread.join();
+    }
+    return true;
+}
+
+}  // namespace
+
 Queue::Queue(std::string label) : core_(std::make_shared<QueueCore>(std::move(label), false)) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { atProcessEnd({queuesIdleAtProcessEnd, stopQueuesAtProcessEnd, queuesEndedAtProcessEnd}); });
     // The thread keeps its core alive: a queue may be destroyed from its own
     // work, and the thread then finishes on a core nobody else holds.
-    core_->thread = std::thread([core = core_] { core->run(); });
     std::lock_guard lock(queuesMutex);
+    core_->stopping = queuesStopped;
+    core_->thread = std::thread([core = core_] { core->run(); });
     auto& queues = liveQueues();
     std::erase_if(queues, [](const std::weak_ptr<QueueCore>& q) { return q.expired(); });
     queues.push_back(core_);
@@ -132,6 +194,7 @@ Queue::~Queue() {
         core_->stopping = true;
     }
     core_->wake.notify_all();
+    std::lock_guard lock(core_->threadMutex);
     if (core_->thread.joinable()) {
         if (core_->thread.get_id() == std::this_thread::get_id()) {
             core_->thread.detach();  // destroyed from its own work: let the thread end by itself
@@ -166,12 +229,18 @@ void Queue::sync(const Work& work) {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
-    core_->push([&] {
+    const bool queued = core_->push([&] {
         work();
         std::lock_guard lock(m);
         done = true;
         cv.notify_all();
     });
+    // A queue the process's end has stopped runs nothing more on its
+    // thread: the caller runs it, alone on it now.
+    if (!queued) {
+        work();
+        return;
+    }
     std::unique_lock lock(m);
     cv.wait(lock, [&] { return done; });
 }
@@ -198,9 +267,7 @@ void runMainLoop(const std::function<bool()>& stop, double poll) {
 
 bool post(const std::weak_ptr<QueueCore>& weak, Work work) {
     auto core = weak.lock();
-    if (!core) return false;
-    core->push(std::move(work));
-    return true;
+    return core && core->push(std::move(work));
 }
 
 void waitIdle(const std::weak_ptr<QueueCore>& weak) {

@@ -56,7 +56,8 @@ std::size_t drainMain();
 // answers true (checked after each item and at least every `poll` seconds).
 void runMainLoop(const std::function<bool()>& stop, double poll = 0.01);
 
-// Hands `work` to the core's queue; false when the queue is gone.
+// Hands `work` to the core's queue; false when the queue is gone (or its
+// thread ended with the process, see process_end.h).
 bool post(const std::weak_ptr<QueueCore>& core, Work work);
 // Waits until everything queued on the core's queue so far has run.
 void waitIdle(const std::weak_ptr<QueueCore>& core);

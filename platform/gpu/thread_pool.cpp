@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch/process_end.h"
 #include "platform/foundation/usable_cores.h"
 
 namespace gpu {
@@ -43,13 +44,16 @@ struct ThreadPool::State {
     std::condition_variable wake;
     std::deque<std::shared_ptr<Job>> jobs;
     std::vector<std::thread> threads;
+    std::size_t workers = 0;
+    bool stopping = false;  // the process is ending: callers do their jobs alone
 
     void run() {
         for (;;) {
             std::shared_ptr<Job> job;
             {
                 std::unique_lock lock(mutex);
-                wake.wait(lock, [&] { return !jobs.empty(); });
+                wake.wait(lock, [&] { return stopping || !jobs.empty(); });
+                if (stopping) return;
                 job = jobs.front();
                 // Every index handed out: nobody else needs to find this job.
                 if (job->next.load() >= job->count) {
@@ -65,18 +69,35 @@ struct ThreadPool::State {
 ThreadPool& ThreadPool::shared() {
     // Never destroyed: workers may still be parked when the process exits.
     // One thread per core the process may use, the caller of a parallelFor one of them.
-    static ThreadPool* pool = new ThreadPool(foundation::usableCores() - 1);
+    static ThreadPool* pool = [] {
+        auto* made = new ThreadPool(foundation::usableCores() - 1);
+        // The helpers end before main returns; a job handed out meanwhile
+        // is done by its caller, which waits for the helpers already in it.
+        dispatch::atProcessEnd({
+            {},
+            [state = made->state_] {
+                {
+                    std::lock_guard lock(state->mutex);
+                    state->stopping = true;
+                }
+                state->wake.notify_all();
+            },
+            [state = made->state_] {
+                for (auto& thread : state->threads)
+                    if (thread.joinable()) thread.join();
+                return true;
+            }});
+        return made;
+    }();
     return *pool;
 }
 
 ThreadPool::ThreadPool(std::size_t workers) : state_(new State) {
-    for (std::size_t i = 0; i < workers; ++i) {
-        state_->threads.emplace_back([s = state_] { s->run(); });
-        state_->threads.back().detach();
-    }
+    state_->workers = workers;
+    for (std::size_t i = 0; i < workers; ++i) state_->threads.emplace_back([s = state_] { s->run(); });
 }
 
-std::size_t ThreadPool::concurrency() const { return state_->threads.size() + 1; }
+std::size_t ThreadPool::concurrency() const { return state_->workers + 1; }
 
 void ThreadPool::parallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
     if (count == 0) return;

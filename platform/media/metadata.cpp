@@ -17,7 +17,8 @@ std::optional<std::string> commonKeyForKey(const std::string& key) {
     if (auto dot = key.rfind('.'); dot != std::string::npos) name = key.substr(dot + 1);
     if (auto dash = name.find('-'); dash != std::string::npos) name = name.substr(0, dash);  // "location-eng"
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    static const std::map<std::string, std::string> common = {
+    // Never destroyed: a reader on a worker thread may still ask as the process ends.
+    static const auto& common = *new std::map<std::string, std::string>{
         {"title", metadata::commonKeyTitle},
         {"artist", metadata::commonKeyArtist},
         {"author", metadata::commonKeyArtist},

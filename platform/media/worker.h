@@ -1,6 +1,7 @@
 // Implementation detail: a background thread that runs jobs in order. Its
 // thread holds the job list itself, so a Worker may be destroyed from one of
-// its own jobs; queued jobs still run, then the thread ends.
+// its own jobs; queued jobs still run, then the thread ends. The process's
+// end (dispatch/process_end.h) stops every worker the same way.
 #pragma once
 
 #include <functional>
@@ -21,8 +22,9 @@ public:
     // Long-lived workers shared by the media objects of one kind.
     static Worker& shared(const std::string& name);
 
-private:
     struct Core;
+
+private:
     std::shared_ptr<Core> core_;
 };
 

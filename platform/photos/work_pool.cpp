@@ -1,6 +1,7 @@
 #include "platform/photos/work_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dispatch/process_end.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/usable_cores.h"
 
@@ -18,7 +20,7 @@ namespace {
 class WorkPool {
 public:
     explicit WorkPool(unsigned threads) {
-        for (unsigned k = 0; k < threads; ++k) std::thread([this] { run(); }).detach();
+        for (unsigned k = 0; k < threads; ++k) threads_.emplace_back([this] { run(); });
     }
 
     void submit(WorkPriority priority, std::vector<std::function<void()>> works) {
@@ -41,18 +43,43 @@ public:
     // instead of being cut off in the middle while the process's statics
     // are destroyed around it.
     void close() {
-        std::deque<std::function<void()>> dropped;
+        stopTakingWork();
         std::unique_lock lock(mutex_);
-        closing_ = true;
-        for (auto* from : {&requests_, &preparations_, &background_}) {
-            for (auto& work : *from) dropped.push_back(std::move(work));
-            from->clear();
-        }
-        for (std::size_t k = 0; k < dropped.size(); ++k) dispatch::outsideWorkFinished();
         // Bounded: a stuck decode must not keep the process from ending.
         idle_.wait_for(lock, std::chrono::seconds(10), [this] { return running_ == 0; });
-        lock.unlock();
+    }
+
+    // The first half of closing: work not started is dropped, no more is taken.
+    void stopTakingWork() {
+        std::deque<std::function<void()>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+            for (auto* from : {&requests_, &preparations_, &background_}) {
+                for (auto& work : *from) dropped.push_back(std::move(work));
+                from->clear();
+            }
+            for (std::size_t k = 0; k < dropped.size(); ++k) dispatch::outsideWorkFinished();
+        }
+        ready_.notify_all();
         dropped.clear();  // may close a library: outside the lock
+    }
+
+    bool idle() {
+        std::lock_guard lock(mutex_);
+        return running_ == 0 && queuedLocked() == 0;
+    }
+
+    // Once closing: whether the work running has ended; its threads are
+    // joined then (they end as soon as they look for more).
+    bool ended() {
+        {
+            std::lock_guard lock(mutex_);
+            if (running_ != 0) return false;
+        }
+        for (auto& thread : threads_)
+            if (thread.joinable()) thread.join();
+        return true;
     }
 
 private:
@@ -118,6 +145,7 @@ private:
     unsigned waiting_ = 0;      // threads asleep for want of work
     bool wakePending_ = false;  // one of them woken and not up yet
     bool closing_ = false;
+    std::vector<std::thread> threads_;  // main thread only, at the process's end
 };
 
 // Closes the pool when the process ends. Made with the pool, so it goes
@@ -131,7 +159,12 @@ struct CloseAtExit {
 
 WorkPool& pool() {
     // Never destroyed: its threads outlive the statics; closed at exit instead.
-    static WorkPool* shared = new WorkPool(photoWorkThreads());
+    static WorkPool* shared = [] {
+        auto* made = new WorkPool(photoWorkThreads());
+        // Closed before main returns, or else as the statics go.
+        dispatch::atProcessEnd({[made] { return made->idle(); }, [made] { made->stopTakingWork(); }, [made] { return made->ended(); }});
+        return made;
+    }();
     static CloseAtExit closer(*shared);
     return *shared;
 }
@@ -151,11 +184,20 @@ void submitPhotoWork(WorkPriority priority, std::vector<std::function<void()>> w
 }
 
 void submitDownloadWork(std::function<void()> work) {
+    // The downloads under way, which the process's end waits for.
+    static std::atomic<int>* running = [] {
+        auto* count = new std::atomic<int>(0);  // read at the very end: never destroyed
+        auto none = [count] { return count->load() == 0; };
+        dispatch::atProcessEnd({none, [] {}, none});
+        return count;
+    }();
     dispatch::outsideWorkQueued();
+    ++*running;
     std::thread([work = std::move(work)]() mutable {
         work();
         work = nullptr;  // what it holds goes before the count does
         dispatch::outsideWorkFinished();
+        --*running;
     }).detach();
 }
 

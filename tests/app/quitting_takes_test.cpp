@@ -39,6 +39,7 @@ struct TakeMode {
     const char* modeButton;  // in the mode menu
     int tag;
     int micType;  // the sound mode's microphone: 0 mono, 1 stereo
+    std::size_t movies;  // the take's movies in the library (dual video: each camera's and the mix)
 };
 
 enum class TakeMoment { atItsStart, inItsMiddle, atItsSave };
@@ -94,7 +95,7 @@ protected:
             return;
         }
         const auto movies = moviesInTheLibrary();
-        ASSERT_FALSE(movies.empty()) << "no movie of the take reached the library";
+        ASSERT_EQ(movies.size(), mode.movies) << "every movie of the take, once, in the library";
         for (int pictures : movies) EXPECT_GT(pictures, 0) << "a movie holds no picture";
         for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()})
             EXPECT_TRUE(quorin::leftoverMovies(folder).empty()) << "a movie left beside the library's: " << folder;
@@ -132,13 +133,14 @@ TEST_P(QuittingATake, EndsItIntoTheLibraryOrKeepsItForTheNextLaunch) {
 }
 
 const TakeMode kTakeModes[] = {
-    {"Video", "videoModeButton", quorin::videoMode, 0},
-    {"SlowMotion", "slowMotionButton", quorin::slowMotionMode, 0},
-    {"TimeLapse", "timeLapseButton", quorin::timeLapseMode, 0},
-    {"NDVideo", "videoNDButton", quorin::ndVideoMode, 0},
-    {"DualVideo", "dualVideoButton", quorin::dualVideoMode, 0},
-    {"SoundMono", "audioButton", quorin::audioMode, 0},
-    {"SoundStereo", "audioButton", quorin::audioMode, 1},
+    {"Video", "videoModeButton", quorin::videoMode, 0, 1},
+    {"SlowMotion", "slowMotionButton", quorin::slowMotionMode, 0, 1},
+    {"TimeLapse", "timeLapseButton", quorin::timeLapseMode, 0, 1},
+    {"NDVideo", "videoNDButton", quorin::ndVideoMode, 0, 1},
+    {"DualVideo", "dualVideoButton", quorin::dualVideoMode, 0, 4},
+    {"DepthVideo", "videoDepthButton", quorin::depthVideoMode, 0, 1},
+    {"SoundMono", "audioButton", quorin::audioMode, 0, 0},
+    {"SoundStereo", "audioButton", quorin::audioMode, 1, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,6 +19,9 @@
 #include "platform/foundation/data_folder.h"
 #include "platform/dispatch/clock.h"
 #include "platform/imageio/image_encoding.h"
+#include "platform/imageio/image_format.h"
+#include "platform/imageio/image_source.h"
+#include "platform/imageio/raw_image.h"
 #include "platform/imageio/metadata.h"
 #include "platform/photos/photo_library.h"
 #include "platform/ui/alert_controller.h"
@@ -668,6 +671,74 @@ TEST_F(RecoverySave, TheMovieOfAKeptLivePhotoIsNotSavedAlone) {
     preview->reloadData();
     EXPECT_FALSE(saveButton(*preview, *screen)->isHidden());
 }
+
+// A photo kept for the library (a panorama the library refused, a HEIF with
+// its RAW) is saved as the photo it is: one photo item of the picture's type,
+// the RAW kept under its name as its alternate, no movie made of it, and
+// nothing of it left among the kept captures.
+struct KeptPhotoCase {
+    const char* name;
+    imageio::ImageFormat format;
+    const char* type;
+    bool withRaw;
+};
+
+class RecoverySaveOfAKeptPhoto : public RecoverySave, public ::testing::WithParamInterface<KeptPhotoCase> {};
+
+TEST_P(RecoverySaveOfAKeptPhoto, IsSavedAsAPhotoOfItsType) {
+    const auto& c = GetParam();
+    auto* grid = openLibrary();  // kept while the grid is up, as a refused save keeps it
+    ASSERT_NE(grid, nullptr);
+    std::set<std::string> before;
+    for (const auto& asset : library->fetchAssets()) before.insert(asset->localIdentifier);
+    quorin::KeptCapture capture;
+    const auto photo = capture.keep(*imageio::encodeImage(*imageio::Image::filled(96, 64, 0.2, 0.5, 0.9), c.format));
+    ASSERT_TRUE(photo);
+    if (c.withRaw) {
+        imageio::RawImage mosaic;
+        mosaic.width = 64;
+        mosaic.height = 48;
+        mosaic.whiteLevel = 4095;
+        mosaic.samples.assign(std::size_t(64 * 48), 2000);
+        const auto dng = foundation::temporaryFolder() / "capture.dng";
+        ASSERT_TRUE(foundation::writeFileAtomically(dng, *imageio::encodeDNG(mosaic, {})));
+        ASSERT_TRUE(capture.keep(dng));
+    }
+    tap(*buttonSending(*grid, "fileRecoveryAction:"));
+    auto* screen = dynamic_cast<FileRecovery*>(nav->topViewController());
+    ASSERT_NE(screen, nullptr);
+    const auto at = std::find(screen->audioFiles.begin(), screen->audioFiles.end(), *photo);
+    ASSERT_NE(at, screen->audioFiles.end());
+    auto* preview = previewOf(*screen, int(at - screen->audioFiles.begin()));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->currentKind(), quorin::FilePreviewController::ItemKind::photo);
+    auto* save = saveButton(*preview, *screen);
+    ASSERT_TRUE(save && !save->isHidden());
+
+    tap(*save);
+    ASSERT_TRUE(waitFor([&] { return screen->audioFiles.empty(); })) << ::testing::PrintToString(names(*screen));
+    EXPECT_TRUE(quorin::keptCaptures().empty());
+    EXPECT_TRUE(movies().empty()) << "no movie is made of a photo";
+    std::vector<photos::AssetRef> added;
+    for (const auto& asset : library->fetchAssets())
+        if (!before.count(asset->localIdentifier)) added.push_back(asset);
+    ASSERT_EQ(added.size(), 1u);
+    const auto& saved = added.front();
+    EXPECT_EQ(saved->mediaType, photos::MediaType::image);
+    EXPECT_EQ(saved->uniformTypeIdentifier, c.type);
+    EXPECT_EQ(saved->alternateUniformTypeIdentifier, c.withRaw ? imageio::type_identifier::rawImage : "");
+    auto file = library->resourceFile(saved, photos::ResourceType::photo);
+    ASSERT_TRUE(file);
+    auto source = imageio::ImageSource::createFromFile(file->path);
+    ASSERT_TRUE(source && source->pixelSize());
+    EXPECT_EQ(source->pixelSize()->width, 96);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kept, RecoverySaveOfAKeptPhoto,
+    testing::Values(KeptPhotoCase{"Jpeg", imageio::ImageFormat::jpeg, imageio::type_identifier::jpeg, false},
+                    KeptPhotoCase{"HeifWithItsRaw", imageio::ImageFormat::heif, imageio::type_identifier::heic, true}),
+    [](const testing::TestParamInfo<KeptPhotoCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecoverySave, WhatCannotBeSavedStaysAndTheUserIsTold) {
     const auto documents = foundation::documentsFolder();

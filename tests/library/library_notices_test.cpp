@@ -10,6 +10,7 @@
 
 #include "app/core/kept_captures.h"
 #include "app/core/localization_tool.h"
+#include "app/core/refused_result_keeper.h"
 #include "library/file_recovery.h"
 #include "library/library_screens.h"
 #include "library/swipe_selecting_collection_view.h"
@@ -114,6 +115,53 @@ TEST_F(LibraryNotices, ALibraryThatCannotOpenSaysSoAndItsKeptCapturesJoinOnceItO
     EXPECT_EQ(reopened->fetchAssets().count(), 1u);
     EXPECT_FALSE(fs::exists(quorin::keptCapturesFolder() / "kept.jpg"));
 }
+
+// A launch may reach the grid before anything asked for the library's
+// access (a panorama kept at the quit, the camera never saving since): the
+// join asks for it, and the kept photo is in; refused, the user is told
+// that it stays kept, once for this grid.
+struct KeptJoinAccessCase {
+    const char* name;
+    photos::AuthorizationStatus answer;
+};
+
+class KeptCapturesAtTheGrid : public LibraryNotices, public ::testing::WithParamInterface<KeptJoinAccessCase> {};
+
+TEST_P(KeptCapturesAtTheGrid, JoinOnceAccessIsAskedForOrTheUserIsTold) {
+    const bool granted = GetParam().answer == photos::AuthorizationStatus::authorized;
+    ASSERT_TRUE(quorin::KeptCapture().keep(picture(0.9, 0.4, 0.1)));
+    auto library = photos::PhotoLibrary::shared();
+    ASSERT_EQ(library->authorizationStatus(), photos::AuthorizationStatus::notDetermined) << "nothing asked yet";
+    library->setAuthorizationAnswer(GetParam().answer);
+    auto told = [&] { return dynamic_cast<ui::AlertController*>(window->topViewController()); };
+
+    auto grid = showGrid();
+    if (granted) {
+        EXPECT_TRUE(settle([&] { return library->fetchAssets().count() == 1 && quorin::keptCaptures().empty(); }));
+        EXPECT_EQ(library->fetchAssets().firstObject()->mediaType, photos::MediaType::image);
+        EXPECT_EQ(told(), nullptr);
+        return;
+    }
+    ASSERT_TRUE(settle([&] { return told() != nullptr; })) << "the user is told, not only the console";
+    EXPECT_EQ(told()->message, quorin::keptResultMessage(quorin::LocalizationTool::shared().lookupLocalizedString(
+                                                             "recoverySaveNoAccess"),
+                                                         true));
+    EXPECT_EQ(quorin::keptCaptures().size(), 1u);
+    ASSERT_TRUE(told()->tapAction(quorin::LocalizationTool::shared().lookupLocalizedString("alertOKButton")));
+    // The same grid appearing again does not tell it again.
+    grid->viewDidAppear(false);
+    for (int step = 0; step < 5; ++step) {
+        clock.advance(0.1);
+        dispatch::settle(10);
+    }
+    EXPECT_EQ(told(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Access, KeptCapturesAtTheGrid,
+    testing::Values(KeptJoinAccessCase{"Granted", photos::AuthorizationStatus::authorized},
+                    KeptJoinAccessCase{"Refused", photos::AuthorizationStatus::denied}),
+    [](const testing::TestParamInfo<KeptJoinAccessCase>& info) { return std::string(info.param.name); });
 
 // A photo kept at a quit joins the library at the next launch's first visit
 // to the grid, though nothing had asked for the library's access yet.

@@ -541,7 +541,7 @@ TEST_F(HdrSave, ARefusedSaveIsKeptWhereItCanBeAndTheUserIsTold) {
             EXPECT_EQ(alertMessage(), quorin::keptResultMessage(reason, false));
             EXPECT_TRUE(savedFiles(true).empty());
             EXPECT_TRUE(quorin::keptCaptures().empty());
-            if (auto* told = alert()) told->tapAction(quorin::localizedText("okButton"));
+            if (auto* told = alert()) EXPECT_TRUE(told->tapAction(quorin::localizedText("alertOKButton")));
             settle();
         }
         for (const auto& file : kept) std::filesystem::remove(file);
@@ -602,7 +602,8 @@ TEST_F(HdrSave, XOverAnUnsavedBracketAsksAndDoesWhatIsChosen) {
         if (c.denied) {
             EXPECT_EQ(alertMessage(),
                       quorin::keptResultMessage(quorin::photoRefusalText(photos::ErrorCode::accessDenied), true));
-            if (auto* told = alert()) told->tapAction(quorin::localizedText("okButton"));
+            // Told as every failure whose screen has gone: with OK.
+            if (auto* told = alert()) EXPECT_TRUE(told->tapAction(quorin::localizedText("alertOKButton")));
             settle();
         }
         EXPECT_FALSE(alert());
@@ -617,17 +618,24 @@ TEST_F(HdrSave, XOverAnUnsavedBracketAsksAndDoesWhatIsChosen) {
 // Keep the Frames closes the screen at once: the frames are kept behind it
 // while the library takes its time, held by an entry of their own in the
 // work ledger, so that a quit meanwhile waits for them (whether its bound
-// lets the main queue run or has passed) and keeps nothing twice.
+// lets the main queue run or has passed) and keeps nothing twice. A library
+// that answers only after the quit's bound does not hold the quit past it:
+// the quit says the keeping goes on, not that the frames were lost, and the
+// keeping still takes them in.
 TEST_F(HdrSave, KeepTheFramesClosesAtOnceAndAQuitMeanwhileWaitsForTheFrames) {
     struct Case {
         const char* name;
         double quitBound;
+        bool answersAfterTheQuit = false;
     };
-    const Case cases[] = {{"the quit waits", quorin::workQuitBound}, {"the quit's bound has passed", 0}};
+    const Case cases[] = {{"the quit waits", quorin::workQuitBound},
+                          {"the quit's bound has passed", 0},
+                          {"the library answers after the quit", 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openBracket();
         const std::size_t framesBefore = savedFiles(true).size();
+        foundation::ConsoleCapture console;
         {
             photostest::HeldLibraryChanges held;
             ui::TouchDriver(*window).tap(*screen->cancelButton);
@@ -641,11 +649,17 @@ TEST_F(HdrSave, KeepTheFramesClosesAtOnceAndAQuitMeanwhileWaitsForTheFrames) {
             quorin::WorkLedger::shared().setQuitBoundForTesting(c.quitBound);
             // Let go as the quit runs the main queue, or before a quit that runs it no more.
             if (c.quitBound > 0) dispatch::Queue::main().async([&held] { held.release(); });
-            else held.release();
+            else if (!c.answersAfterTheQuit) held.release();
             EXPECT_EQ(quit(), 0);
             quorin::WorkLedger::shared().setQuitBoundForTesting(std::nullopt);
+            if (c.answersAfterTheQuit) {
+                EXPECT_EQ(held.waiting(), 1) << "the quit did not wait for the library";
+                EXPECT_TRUE(console.contains("Quitting before the HDR bracket's 3 frames being kept ended; it goes on "
+                                             "keeping itself as the application closes"));
+            }
         }
         settle();
+        for (const auto& line : console.lines()) EXPECT_EQ(line.find("could not be kept"), std::string::npos) << line;
         EXPECT_EQ(savedFiles(true).size(), framesBefore + 3) << "each frame once";
         EXPECT_TRUE(quorin::keptCaptures().empty());
         EXPECT_FALSE(alert()) << "the library took them: nothing to tell";
