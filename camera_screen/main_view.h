@@ -212,9 +212,6 @@ public:
     // The mode menu, the camera switch and the gallery usable only while
     // the lock and the gate let them; again each time held work ends.
     void applyCaptureGate();
-    // What the ND photo mode's Stop does: the exposure under way ends, once
-    // a photo of it still on its way has been saved.
-    void stopNDExposure();
     void setBlurVisible(bool visible);
     void resetManualZoom();
     void setTimerButtonDimmed(bool dimmed = true);

@@ -75,7 +75,7 @@ void MainView::shutterButtonAction(ui::Object*) {
 
 void MainView::multiPurposeButtonAction(ui::Object*) {
     switch (S::defaultSettings.quorinModeTag.get()) {
-        case ndPhotoMode: stopNDExposure(); break;
+        case ndPhotoMode: ndExposure().endExposure(); break;
         case videoMode:
             foundation::debug("take photo in video mode");
             shutter().handleShutterWithTimer();

@@ -5,16 +5,11 @@
 #include "app/core/localization_tool.h"
 #include "app/core/work_ledger.h"
 #include "camera_screen/main_view.h"
-#include "camera_screen/nd_exposure_controller.h"
-#include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
 
 namespace quorin {
 
 namespace {
-
-// How often a Stop that waits for a photo looks again, on the clock.
-constexpr double stopRetrySeconds = 0.1;
 
 // The screen's control for a change, when it has one.
 ui::View* controlFor(const MainView& screen, CaptureChange change) {
@@ -45,19 +40,6 @@ bool MainView::refusesChange(CaptureChange change) {
 void MainView::applyCaptureGate() {
     for (auto change : {CaptureChange::mode, CaptureChange::camera, CaptureChange::gallery})
         if (auto* control = controlFor(*this, change)) control->setUserInteractionEnabled(accepts(change));
-}
-
-void MainView::stopNDExposure() {
-    // A photo of the exposure still on its way (taken, its stack being
-    // saved) is the exposure's result: Stop waits for it, then ends it.
-    if (WorkLedger::shared().count(WorkKind::photo) > 0 && ndExposure().holdsStackInLedger()) {
-        ui::Weak<MainView> weak(this);
-        dispatch::Queue::main().asyncAfter(stopRetrySeconds, [weak] {
-            if (auto* screen = weak.get()) screen->stopNDExposure();
-        });
-        return;
-    }
-    ndExposure().endExposure();
 }
 
 }  // namespace quorin

@@ -189,12 +189,12 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     if (reappears) host->beginAppearanceTransition(true, animated);
     host->presented_.reset();
     for (auto& r : removed) r->presenting_ = nullptr;
-    // A message to be read closes only when it is dismissed itself: one
-    // taken along by the dismissal of what lies under it shows again over
-    // the host, before what waits there.
+    // A message to be read closes only when it is what is dismissed (the
+    // first controller removed): one taken along by the dismissal of what
+    // lies under it shows again over the host, before what waits there.
     std::vector<WaitingPresentation> shownAgain;
     for (const auto& r : removed)
-        if (r.get() != this && isToBeRead(*r)) shownAgain.push_back({r, true, {}});
+        if (r != removed.front() && isToBeRead(*r)) shownAgain.push_back({r, true, {}});
     Weak<ViewController> weakHost(host);
     dispatch::Queue::main().asyncAfter(animated ? transitionDuration : 0, [removed = std::move(removed), weakHost, reappears,
                                                                            completion, shownAgain]() mutable {

@@ -247,15 +247,17 @@ TEST_F(RecordingWithCaptures, AStillCountdownLeavesTheRecordButtonToTheRecording
     }
 }
 
-// Three quick taps: a take stopped before its first frame leaves no movie
-// and no error, and the screen records normally afterwards.
-TEST_F(RecordingWithCaptures, AnEmptyTakeIsDroppedQuietly) {
+// Three quick taps: a take stopped before its first frame leaves no movie,
+// the screen says nothing was recorded (as dual video does), and it records
+// normally afterwards.
+TEST_F(RecordingWithCaptures, AnEmptyTakeLeavesNoMovieAndSaysNothingWasRecorded) {
     inVideoMode();
     tap(*screen->shutterButton);
     tap(*screen->shutterButton);
     tap(*screen->shutterButton);
     settle(1.0);
-    EXPECT_EQ(card(), "") << "no error card for an empty take";
+    const std::string told = card();
+    EXPECT_NE(told.find(quorin::localizedText("takeNothingRecorded")), std::string::npos) << told;
     EXPECT_FALSE(recorderRunning());
     EXPECT_EQ(screen->timerView->alpha(), 0);
     EXPECT_FALSE(locked());
@@ -268,7 +270,7 @@ TEST_F(RecordingWithCaptures, AnEmptyTakeIsDroppedQuietly) {
     clock.advance(1.0);
     tap(*screen->shutterButton);
     EXPECT_TRUE(settleUntilStored(photos::MediaType::video, 1));
-    EXPECT_EQ(card(), "");
+    EXPECT_TRUE(card().empty() || card() == told) << "the take that recorded says nothing of its own: " << card();
 }
 
 // The storage fills while a movie is recorded, with a look (the writer
