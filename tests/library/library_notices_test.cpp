@@ -507,17 +507,31 @@ const ui::Label* labelShowing(const ui::View& view, const std::string& text) {
     return nullptr;
 }
 
+// For the life of a test: labels measured with the drawing's own fonts;
+// then the approximate measurer and English again.
+struct MeasuredWithTheDrawingsFonts {
+    MeasuredWithTheDrawingsFonts() { ui::installDrawingTextMetrics(); }
+    ~MeasuredWithTheDrawingsFonts() {
+        ui::setTextMeasurer(nullptr);
+        quorin::LocalizationTool().loadLanguageTable("en");
+    }
+};
+
+// The label of `alert` that shows `text` draws every line it makes, uncut.
+void expectShownWhole(ui::AlertController& alert, const std::string& text, std::size_t fewestLines) {
+    const ui::Label* label = labelShowing(alert.view(), text);
+    ASSERT_NE(label, nullptr) << text;
+    ui::DrawnLines lines = ui::drawnLines(*label);
+    EXPECT_GE(lines.made, fewestLines) << text;
+    EXPECT_EQ(lines.shown, lines.made) << text << ": " << label->bounds().height() << " points high";
+    EXPECT_FALSE(lines.ellipsized) << text;
+}
+
 // The out-of-reach alert sized with the drawing's own fonts: its message
 // label is as tall as every line the drawing makes, in scripts whose words
 // measure differently one by one than within a line.
 TEST_F(LibraryNotices, TheOutOfReachAlertShowsItsWholeMessageInEveryLanguage) {
-    ui::installDrawingTextMetrics();
-    struct ApproximateAgain {
-        ~ApproximateAgain() {
-            ui::setTextMeasurer(nullptr);
-            quorin::LocalizationTool().loadLanguageTable("en");
-        }
-    } afterwards;
+    MeasuredWithTheDrawingsFonts drawingFonts;
     for (const char* language : {"ar", "de", "en", "fr"}) {
         SCOPED_TRACE(language);
         testsupport::FreshDataFolder fresh;
@@ -536,12 +550,7 @@ TEST_F(LibraryNotices, TheOutOfReachAlertShowsItsWholeMessageInEveryLanguage) {
         auto* alert = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
         ASSERT_NE(alert, nullptr);
         alert->view().layoutIfNeeded();
-        const ui::Label* label = labelShowing(alert->view(), alert->message.value_or(""));
-        ASSERT_NE(label, nullptr);
-        ui::DrawnLines lines = ui::drawnLines(*label);
-        EXPECT_GT(lines.made, 2u);
-        EXPECT_EQ(lines.shown, lines.made) << label->bounds().height() << " points high";
-        EXPECT_FALSE(lines.ellipsized);
+        expectShownWhole(*alert, alert->message.value_or(""), 3);
         if (std::string(language) == "ar") screenshot("library-items-out-of-reach-whole");
         EXPECT_TRUE(alert->tapAction(alert->actionTitles().front()));
         clock.advance(1);
@@ -558,13 +567,7 @@ namespace {
 // fonts, in a right-to-left language and in English: its message label is
 // as tall as every line the drawing makes, so the count at its end shows.
 TEST_F(LibraryNotices, RepairNoticesShowTheirWholeMessageInArabicAndEnglish) {
-    ui::installDrawingTextMetrics();
-    struct ApproximateAgain {
-        ~ApproximateAgain() {
-            ui::setTextMeasurer(nullptr);
-            quorin::LocalizationTool().loadLanguageTable("en");
-        }
-    } afterwards;
+    MeasuredWithTheDrawingsFonts drawingFonts;
     struct Case {
         const char* name;
         bool damaged;  // else stray pictures in the library's folder
@@ -595,14 +598,7 @@ TEST_F(LibraryNotices, RepairNoticesShowTheirWholeMessageInArabicAndEnglish) {
             alert->view().layoutIfNeeded();
             const std::string message = alert->message.value_or("");
             EXPECT_EQ(message.find(std::to_string(c.count)) != std::string::npos, c.count != 1) << message;
-            for (const auto& text : {alert->alertTitle().value_or(""), message}) {
-                const ui::Label* label = labelShowing(alert->view(), text);
-                ASSERT_NE(label, nullptr) << text;
-                ui::DrawnLines lines = ui::drawnLines(*label);
-                EXPECT_GT(lines.made, 0u);
-                EXPECT_EQ(lines.shown, lines.made) << text << ": " << label->bounds().height() << " points high";
-                EXPECT_FALSE(lines.ellipsized) << text;
-            }
+            for (const auto& text : {alert->alertTitle().value_or(""), message}) expectShownWhole(*alert, text, 1);
             if (std::string(language) == "ar" && !c.damaged && c.count == 3)
                 screenshot("library-items-taken-back-whole-ar");
             if (std::string(language) == "ar" && c.damaged) screenshot("library-repaired-whole-ar");
