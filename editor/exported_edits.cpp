@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "app/core/unfinished_work.h"
 #include "platform/foundation/console.h"
@@ -82,6 +83,21 @@ bool libraryHoldsExportedEdit(const std::string& videoIdentifier, const Adjustme
     }
     for (const auto& file : deleted) fs::remove(file, error);
     return held;
+}
+
+void tidyExportedEdits() {
+    std::vector<fs::path> unreadable;
+    std::error_code error;
+    for (fs::directory_iterator it(exportedEditsFolder(), error), end; !error && it != end; it.increment(error)) {
+        std::error_code notRegular;
+        if (it->path().extension() == noteExtension && it->is_regular_file(notRegular) && !readNote(it->path()))
+            unreadable.push_back(it->path());
+    }
+    for (const auto& file : unreadable) {
+        std::error_code removed;
+        fs::remove(file, removed);
+        foundation::warning("Removed the unreadable note of an exported edit " + file.filename().string());
+    }
 }
 
 }  // namespace quorin

@@ -1,11 +1,14 @@
 #include "app/core/unfinished_work.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/foundation/file_names.h"
 #include "platform/foundation/uuid.h"
 
 namespace quorin {
@@ -19,32 +22,45 @@ constexpr std::uintmax_t largestRecord = 64 * 1024;
 // What a whole write leaves before its rename: "<name>.<uuid>.tmp".
 constexpr std::string_view temporaryExtension = ".tmp";
 
-// A name read from a record names a file of one of our folders, nothing else.
-bool isPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+// The folder's regular files but those a write left under a temporary name.
+std::vector<fs::path> recordFiles() {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(unfinishedWorkFolder(), error), end; !error && it != end; it.increment(error)) {
+        std::error_code unreadable;
+        if (it->path().extension() != temporaryExtension && it->is_regular_file(unreadable))
+            files.push_back(it->path());
+    }
+    return files;
 }
 
-void addOutputs(const foundation::Json& fields, std::vector<fs::path>& found) {
-    const auto* outputs = fields.find("outputs");
-    if (!outputs || !outputs->isArray()) return;
-    for (const auto& output : outputs->items()) {
-        if (!output.isString() || !isPlainFileName(output.asString())) continue;
-        for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()})
-            found.push_back(folder / output.asString());
+// The plain file names (of the documents or the temporary folder) each
+// readable record gives as its "outputs", one set a record.
+std::vector<std::set<std::string>> recordedOutputNames() {
+    std::vector<std::set<std::string>> records;
+    for (const auto& file : recordFiles()) {
+        const auto fields = readSmallJsonObject(file);
+        if (!fields) continue;
+        auto& names = records.emplace_back();
+        const auto* outputs = fields->find("outputs");
+        if (!outputs || !outputs->isArray()) continue;
+        for (const auto& output : outputs->items())
+            if (output.isString() && foundation::isPlainFileName(output.asString())) names.insert(output.asString());
     }
+    return records;
+}
+
+std::vector<fs::path> inOutputFolders(const std::string& name) {
+    return {foundation::documentsFolder() / name, foundation::temporaryFolder() / name};
 }
 
 }  // namespace
 
 std::vector<fs::path> unfinishedWorkOutputs() {
     std::vector<fs::path> found;
-    std::error_code error;
-    for (fs::directory_iterator it(unfinishedWorkFolder(), error), end; !error && it != end; it.increment(error)) {
-        std::error_code unreadable;
-        if (it->path().extension() == temporaryExtension || !it->is_regular_file(unreadable)) continue;
-        if (auto fields = readSmallJsonObject(it->path())) addOutputs(*fields, found);
-    }
+    for (const auto& names : recordedOutputNames())
+        for (const auto& name : names)
+            for (auto& output : inOutputFolders(name)) found.push_back(std::move(output));
     return found;
 }
 
@@ -104,7 +120,7 @@ void dropUnfinishedWork(const fs::path& file) {
     fs::remove(file, error);
 }
 
-void tidyUnfinishedWork() {
+void tidyUnfinishedWork(const std::vector<UnfinishedWorkKind>& kinds) {
     std::vector<fs::path> files;
     std::error_code error;
     for (fs::directory_iterator it(unfinishedWorkFolder(), error), end; !error && it != end; it.increment(error))
@@ -124,10 +140,29 @@ void tidyUnfinishedWork() {
         foundation::warning("Removed the torn record " + file.filename().string());
         fs::remove(file, renamed);
     }
-    for (const auto& output : unfinishedWorkOutputs()) {
-        std::error_code ignored;
-        if (fs::remove(output, ignored))
-            foundation::print("Removed " + output.filename().string() + ", written in part by unfinished work");
+    // No record is of work running now (see the header): one that cannot be
+    // read was left by an earlier run, and would be read at every launch.
+    for (const auto& file : recordFiles()) {
+        const auto kind = std::find_if(kinds.begin(), kinds.end(),
+                                       [&](const auto& k) { return file.extension() == k.extension; });
+        if (kind == kinds.end()) continue;  // of no kind this run knows: not ours to judge
+        const auto fields = readSmallJsonObject(file);
+        if (fields && (!kind->reads || kind->reads(*fields))) continue;
+        std::error_code removed;
+        fs::remove(file, removed);
+        foundation::warning("Removed the unreadable record of unfinished work " + file.filename().string());
+    }
+    std::map<std::string, int> recordsNaming;
+    for (const auto& names : recordedOutputNames())
+        for (const auto& name : names) ++recordsNaming[name];
+    for (const auto& [name, records] : recordsNaming) {
+        // Only a record's own output goes: a name others share (the editor's one export file) may be theirs.
+        if (records > 1) continue;
+        for (const auto& output : inOutputFolders(name)) {
+            std::error_code ignored;
+            if (fs::remove(output, ignored))
+                foundation::print("Removed " + name + ", written in part by unfinished work");
+        }
     }
 }
 
