@@ -90,8 +90,17 @@ void tidyExportedEdits() {
     std::error_code error;
     for (fs::directory_iterator it(exportedEditsFolder(), error), end; !error && it != end; it.increment(error)) {
         std::error_code notRegular;
-        if (it->path().extension() == noteExtension && it->is_regular_file(notRegular) && !readNote(it->path()))
-            unreadable.push_back(it->path());
+        const auto& file = it->path();
+        if (!it->is_regular_file(notRegular)) continue;
+        if (file.extension() == noteExtension && !readNote(file)) unreadable.push_back(file);
+        // "<uuid>.exported.<uuid>.tmp": a write a kill cut before its rename.
+        // A whole note is taken; a torn one goes with the unreadable.
+        const auto note = file.parent_path() / file.stem().stem();
+        if (file.extension() == ".tmp" && note.extension() == noteExtension) {
+            std::error_code renamed;
+            if (readNote(file)) fs::rename(file, note, renamed);
+            if (!readNote(file) || renamed) unreadable.push_back(file);
+        }
     }
     for (const auto& file : unreadable) {
         std::error_code removed;

@@ -1,7 +1,6 @@
 #include "app/core/unfinished_work.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <system_error>
 
@@ -34,33 +33,27 @@ std::vector<fs::path> recordFiles() {
     return files;
 }
 
-// The plain file names (of the documents or the temporary folder) each
-// readable record gives as its "outputs", one set a record.
-std::vector<std::set<std::string>> recordedOutputNames() {
-    std::vector<std::set<std::string>> records;
+// The plain file names (of the documents or the temporary folder) the
+// readable records give as their "outputs".
+std::set<std::string> recordedOutputNames() {
+    std::set<std::string> names;
     for (const auto& file : recordFiles()) {
         const auto fields = readSmallJsonObject(file);
-        if (!fields) continue;
-        auto& names = records.emplace_back();
-        const auto* outputs = fields->find("outputs");
+        const auto* outputs = fields ? fields->find("outputs") : nullptr;
         if (!outputs || !outputs->isArray()) continue;
         for (const auto& output : outputs->items())
             if (output.isString() && foundation::isPlainFileName(output.asString())) names.insert(output.asString());
     }
-    return records;
-}
-
-std::vector<fs::path> inOutputFolders(const std::string& name) {
-    return {foundation::documentsFolder() / name, foundation::temporaryFolder() / name};
+    return names;
 }
 
 }  // namespace
 
 std::vector<fs::path> unfinishedWorkOutputs() {
     std::vector<fs::path> found;
-    for (const auto& names : recordedOutputNames())
-        for (const auto& name : names)
-            for (auto& output : inOutputFolders(name)) found.push_back(std::move(output));
+    for (const auto& name : recordedOutputNames())
+        for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()})
+            found.push_back(folder / name);
     return found;
 }
 
@@ -152,17 +145,12 @@ void tidyUnfinishedWork(const std::vector<UnfinishedWorkKind>& kinds) {
         fs::remove(file, removed);
         foundation::warning("Removed the unreadable record of unfinished work " + file.filename().string());
     }
-    std::map<std::string, int> recordsNaming;
-    for (const auto& names : recordedOutputNames())
-        for (const auto& name : names) ++recordsNaming[name];
-    for (const auto& [name, records] : recordsNaming) {
-        // Only a record's own output goes: a name others share (the editor's one export file) may be theirs.
-        if (records > 1) continue;
-        for (const auto& output : inOutputFolders(name)) {
-            std::error_code ignored;
-            if (fs::remove(output, ignored))
-                foundation::print("Removed " + name + ", written in part by unfinished work");
-        }
+    // Nothing of this run is written down yet: every file a record names was
+    // left part-written by work the record does again.
+    for (const auto& output : unfinishedWorkOutputs()) {
+        std::error_code ignored;
+        if (fs::remove(output, ignored))
+            foundation::print("Removed " + output.filename().string() + ", written in part by unfinished work");
     }
 }
 

@@ -60,7 +60,7 @@ struct UnfinishedWorkKind {
 // removed when torn; a record of one of `kinds` that cannot be read (not a
 // small JSON object, or fields its kind does not take) is removed with a
 // warning; and the part-written files the records name are removed, the
-// record doing the work again, unless another record names the same file.
+// record doing the work again.
 void tidyUnfinishedWork(const std::vector<UnfinishedWorkKind>& kinds);
 
 }  // namespace quorin

@@ -106,6 +106,12 @@ TEST(ExportedEdits, ANoteThatCannotBeReadGoesAtLaunch) {
         unreadable.push_back(quorin::exportedEditsFolder() / (std::string(b.what) + ".exported"));
         std::ofstream(unreadable.back()) << b.text;
     }
+    // Writes a kill cut before their rename: a torn one goes, a whole one is taken.
+    const auto tornWrite = quorin::exportedEditsFolder() / "torn.exported.1234.tmp";
+    std::ofstream(tornWrite) << R"({"video": "vid)";
+    unreadable.push_back(tornWrite);
+    const auto wholeWrite = quorin::exportedEditsFolder() / "whole.exported.5678.tmp";
+    std::ofstream(wholeWrite) << whole.dump().value();
     const auto noteOfNoKind = quorin::exportedEditsFolder() / "notes.txt";
     std::ofstream(noteOfNoKind) << "not a note";
     std::vector<fs::path> notes;
@@ -125,6 +131,8 @@ TEST(ExportedEdits, ANoteThatCannotBeReadGoesAtLaunch) {
         }
     }
     EXPECT_TRUE(fs::exists(notes[0])) << "a whole note stays";
+    EXPECT_FALSE(fs::exists(wholeWrite));
+    EXPECT_TRUE(fs::exists(quorin::exportedEditsFolder() / "whole.exported")) << "the whole write is the note";
     EXPECT_TRUE(fs::exists(noteOfNoKind));
 }
 

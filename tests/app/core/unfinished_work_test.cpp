@@ -74,8 +74,9 @@ TEST(TidyingUnfinishedWork, ARecordItsKindCannotReadGoesAtLaunchNotWhileTheProgr
 }
 
 // Two exports of the video editor name its one export file ("Filterd.mov"):
-// that file may be the other's, and stays; a slowed copy's own files go.
-TEST(TidyingUnfinishedWork, RemovesOnlyThePartWrittenFilesOneRecordAloneNames) {
+// the one running when the last run ended wrote it in part, and both are
+// done again; it goes, as a slowed copy's own files do.
+TEST(TidyingUnfinishedWork, RemovesThePartWrittenFilesReadableRecordsName) {
     testsupport::FreshDataFolder data;
     const auto documents = foundation::documentsFolder(), temporary = foundation::temporaryFolder();
     fs::create_directories(documents);
@@ -93,19 +94,13 @@ TEST(TidyingUnfinishedWork, RemovesOnlyThePartWrittenFilesOneRecordAloneNames) {
         touch(file);
 
     quorin::tidyUnfinishedWork({assetWork()});
-    EXPECT_TRUE(fs::exists(documents / "Filterd.mov")) << "two records name it";
+    EXPECT_FALSE(fs::exists(documents / "Filterd.mov"));
     EXPECT_FALSE(fs::exists(temporary / "mergeVideo_1.mov"));
     EXPECT_FALSE(fs::exists(temporary / "VID_1.mp4"));
     EXPECT_TRUE(fs::exists(documents / ".." / "outside.mov"));
     EXPECT_FALSE(fs::exists(*unreadable));
     EXPECT_TRUE(fs::exists(temporary / "VID_2.mp4")) << "a record that cannot be read names nothing";
     EXPECT_EQ(quorin::unfinishedWork(extension).size(), 4u) << "the records stay: their work is offered again";
-
-    // One record alone names it now: its own, written in part.
-    quorin::dropUnfinishedWork(*second);
-    quorin::tidyUnfinishedWork({assetWork()});
-    EXPECT_FALSE(fs::exists(documents / "Filterd.mov"));
-    EXPECT_TRUE(fs::exists(*first));
 }
 
 }  // namespace
