@@ -14,6 +14,7 @@
 #include "app/core/unfinished_work.h"
 #include "app/core/view_decorations.h"
 #include "app/core/work_ledger.h"
+#include "editor/exported_edits.h"
 #include "editor/unfinished_exports.h"
 #include "library/deletion_prompt.h"
 #include "library/unfinished_slow_motion.h"
@@ -55,9 +56,12 @@ bool AppDelegate::configureAtLaunch(const std::optional<ui::LaunchOptions>& opti
     }
     LocalizationTool().loadLanguageTable(code);
     KeychainWrapper::shared().setString(code, "LanguageCode");
-    // Work the last run wrote down before it ran: its records made whole,
-    // what it wrote in part removed before anything looks at leftovers.
-    tidyUnfinishedWork();
+    // Work the last run wrote down before it ran: its records made whole
+    // (those that cannot be read removed), what it wrote in part removed
+    // before anything looks at leftovers; so are the notes of exported
+    // edits that cannot be read.
+    tidyUnfinishedWork({unfinishedExportKind(), unfinishedSlowMotionKind()});
+    tidyExportedEdits();
     // What a killed capture left: the library's opening takes back the saves
     // it had staged first, then the temporary folder's RAW photos are kept.
     photos::PhotoLibrary::shared();

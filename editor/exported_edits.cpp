@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "app/core/unfinished_work.h"
 #include "platform/foundation/console.h"
@@ -82,6 +83,30 @@ bool libraryHoldsExportedEdit(const std::string& videoIdentifier, const Adjustme
     }
     for (const auto& file : deleted) fs::remove(file, error);
     return held;
+}
+
+void tidyExportedEdits() {
+    std::vector<fs::path> unreadable;
+    std::error_code error;
+    for (fs::directory_iterator it(exportedEditsFolder(), error), end; !error && it != end; it.increment(error)) {
+        std::error_code notRegular;
+        const auto& file = it->path();
+        if (!it->is_regular_file(notRegular)) continue;
+        if (file.extension() == noteExtension && !readNote(file)) unreadable.push_back(file);
+        // "<uuid>.exported.<uuid>.tmp": a write a kill cut before its rename.
+        // A whole note is taken; a torn one goes with the unreadable.
+        const auto note = file.parent_path() / file.stem().stem();
+        if (file.extension() == ".tmp" && note.extension() == noteExtension) {
+            std::error_code renamed;
+            if (readNote(file)) fs::rename(file, note, renamed);
+            if (!readNote(file) || renamed) unreadable.push_back(file);
+        }
+    }
+    for (const auto& file : unreadable) {
+        std::error_code removed;
+        fs::remove(file, removed);
+        foundation::warning("Removed the unreadable note of an exported edit " + file.filename().string());
+    }
 }
 
 }  // namespace quorin

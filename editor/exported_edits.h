@@ -21,7 +21,13 @@ bool noteExportedEdit(const std::string& videoIdentifier, const AdjustmentModelE
 
 // The library holds a movie exported from `videoIdentifier` through an edit
 // that draws as `edit` does. A note whose movie the library no longer holds
-// goes; one that cannot be read is passed over and left alone.
+// goes; one that cannot be read is passed over, left for the launch.
 bool libraryHoldsExportedEdit(const std::string& videoIdentifier, const AdjustmentModelEncode& edit);
+
+// At launch: a note that cannot be read (not a small JSON object, a field
+// missing or of the wrong kind, an edit that does not decode) is removed
+// with a warning naming it. A note is written whole once its movie is in,
+// so none is of work still running.
+void tidyExportedEdits();
 
 }  // namespace quorin

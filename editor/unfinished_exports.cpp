@@ -76,6 +76,10 @@ std::vector<UnfinishedExport> unfinishedExports() {
     return records;
 }
 
+UnfinishedWorkKind unfinishedExportKind() {
+    return {recordExtension, [](const foundation::Json& fields) { return readRecord({{}, fields}).has_value(); }};
+}
+
 void dropUnfinishedExport(const UnfinishedExport& kept) { dropUnfinishedWork(kept.file); }
 
 std::vector<UnfinishedWorkOffer> unfinishedExportOffers() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/unfinished_work.h"
 #include "app/core/unfinished_work_offers.h"
 #include "editor/adjustment_model.h"
 
@@ -32,8 +33,13 @@ std::filesystem::path unfinishedExportsFolder();
 std::optional<UnfinishedExport> keepUnfinishedExport(const std::string& assetIdentifier, const AdjustmentModelEncode& edit);
 
 // The records kept, oldest first. A record that cannot be read (written by
-// hand, cut by a full volume) is passed over with a line and left alone.
+// hand, cut by a full volume) is passed over with a line, and left for the
+// launch to remove (the records' kind below).
 std::vector<UnfinishedExport> unfinishedExports();
+
+// The records' kind, for the launch's tidying (app/core/unfinished_work.h):
+// it takes what unfinishedExports() lists.
+UnfinishedWorkKind unfinishedExportKind();
 
 // The export's movie is in the library or kept, or its video is gone: its record goes.
 void dropUnfinishedExport(const UnfinishedExport& kept);

@@ -69,6 +69,10 @@ std::vector<UnfinishedSlowMotionSave> unfinishedSlowMotionSaves() {
     return saves;
 }
 
+UnfinishedWorkKind unfinishedSlowMotionKind() {
+    return {recordExtension, [](const foundation::Json& fields) { return readRecord({{}, fields}).has_value(); }};
+}
+
 std::vector<UnfinishedWorkOffer> unfinishedSlowMotionOffers() {
     std::vector<UnfinishedWorkOffer> offers;
     for (auto& kept : unfinishedSlowMotionSaves())

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/unfinished_work.h"
 #include "app/core/unfinished_work_offers.h"
 
 namespace quorin {
@@ -29,8 +30,14 @@ std::optional<std::filesystem::path> recordSlowMotionSave(const std::string& ass
 void updateSlowMotionRecord(const std::filesystem::path& file, const std::string& assetIdentifier,
                             std::optional<double> rate, const std::vector<std::filesystem::path>& outputs);
 
-// The records, oldest first; one that cannot be read is passed over with a line.
+// The records, oldest first; one that cannot be read is passed over with a
+// line, and left for the launch to remove (the records' kind below).
 std::vector<UnfinishedSlowMotionSave> unfinishedSlowMotionSaves();
+
+// The records' kind, for the launch's tidying (app/core/unfinished_work.h):
+// it takes what unfinishedSlowMotionSaves() lists, a save whose rate is not
+// known yet too.
+UnfinishedWorkKind unfinishedSlowMotionKind();
 
 // What the launch offers, one offer a save, the oldest first. A record
 // whose movie is no longer in the library is told in the console and dropped.

@@ -1,11 +1,13 @@
 #include "app/core/unfinished_work.h"
 
 #include <algorithm>
+#include <set>
 #include <system_error>
 
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/data_folder.h"
+#include "platform/foundation/file_names.h"
 #include "platform/foundation/uuid.h"
 
 namespace quorin {
@@ -19,32 +21,39 @@ constexpr std::uintmax_t largestRecord = 64 * 1024;
 // What a whole write leaves before its rename: "<name>.<uuid>.tmp".
 constexpr std::string_view temporaryExtension = ".tmp";
 
-// A name read from a record names a file of one of our folders, nothing else.
-bool isPlainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+// The folder's regular files but those a write left under a temporary name.
+std::vector<fs::path> recordFiles() {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(unfinishedWorkFolder(), error), end; !error && it != end; it.increment(error)) {
+        std::error_code unreadable;
+        if (it->path().extension() != temporaryExtension && it->is_regular_file(unreadable))
+            files.push_back(it->path());
+    }
+    return files;
 }
 
-void addOutputs(const foundation::Json& fields, std::vector<fs::path>& found) {
-    const auto* outputs = fields.find("outputs");
-    if (!outputs || !outputs->isArray()) return;
-    for (const auto& output : outputs->items()) {
-        if (!output.isString() || !isPlainFileName(output.asString())) continue;
-        for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()})
-            found.push_back(folder / output.asString());
+// The plain file names (of the documents or the temporary folder) the
+// readable records give as their "outputs".
+std::set<std::string> recordedOutputNames() {
+    std::set<std::string> names;
+    for (const auto& file : recordFiles()) {
+        const auto fields = readSmallJsonObject(file);
+        const auto* outputs = fields ? fields->find("outputs") : nullptr;
+        if (!outputs || !outputs->isArray()) continue;
+        for (const auto& output : outputs->items())
+            if (output.isString() && foundation::isPlainFileName(output.asString())) names.insert(output.asString());
     }
+    return names;
 }
 
 }  // namespace
 
 std::vector<fs::path> unfinishedWorkOutputs() {
     std::vector<fs::path> found;
-    std::error_code error;
-    for (fs::directory_iterator it(unfinishedWorkFolder(), error), end; !error && it != end; it.increment(error)) {
-        std::error_code unreadable;
-        if (it->path().extension() == temporaryExtension || !it->is_regular_file(unreadable)) continue;
-        if (auto fields = readSmallJsonObject(it->path())) addOutputs(*fields, found);
-    }
+    for (const auto& name : recordedOutputNames())
+        for (const auto& folder : {foundation::documentsFolder(), foundation::temporaryFolder()})
+            found.push_back(folder / name);
     return found;
 }
 
@@ -104,7 +113,7 @@ void dropUnfinishedWork(const fs::path& file) {
     fs::remove(file, error);
 }
 
-void tidyUnfinishedWork() {
+void tidyUnfinishedWork(const std::vector<UnfinishedWorkKind>& kinds) {
     std::vector<fs::path> files;
     std::error_code error;
     for (fs::directory_iterator it(unfinishedWorkFolder(), error), end; !error && it != end; it.increment(error))
@@ -124,6 +133,20 @@ void tidyUnfinishedWork() {
         foundation::warning("Removed the torn record " + file.filename().string());
         fs::remove(file, renamed);
     }
+    // No record is of work running now (see the header): one that cannot be
+    // read was left by an earlier run, and would be read at every launch.
+    for (const auto& file : recordFiles()) {
+        const auto kind = std::find_if(kinds.begin(), kinds.end(),
+                                       [&](const auto& k) { return file.extension() == k.extension; });
+        if (kind == kinds.end()) continue;  // of no kind this run knows: not ours to judge
+        const auto fields = readSmallJsonObject(file);
+        if (fields && (!kind->reads || kind->reads(*fields))) continue;
+        std::error_code removed;
+        fs::remove(file, removed);
+        foundation::warning("Removed the unreadable record of unfinished work " + file.filename().string());
+    }
+    // Nothing of this run is written down yet: every file a record names was
+    // left part-written by work the record does again.
     for (const auto& output : unfinishedWorkOutputs()) {
         std::error_code ignored;
         if (fs::remove(output, ignored))

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,7 @@ struct UnfinishedWorkRecord {
 };
 
 // The records ending in `extension`, oldest first. One that is not a JSON
-// object is passed over with a line and left alone.
+// object is passed over with a line and left for the launch to remove.
 std::vector<UnfinishedWorkRecord> unfinishedWork(std::string_view extension);
 
 void dropUnfinishedWork(const std::filesystem::path& file);
@@ -46,10 +47,20 @@ std::optional<foundation::Json> readSmallJsonObject(const std::filesystem::path&
 // the records do the work again.
 std::vector<std::filesystem::path> unfinishedWorkOutputs();
 
-// At launch, before anything lists what was left behind: a record a kill
-// left under its temporary name is taken when whole and removed when torn,
-// and the part-written files each record names are removed (the record
-// does the work again).
-void tidyUnfinishedWork();
+// A kind of work: the extension of its records, and whether a record's
+// fields are one of its own (what its listing would take).
+struct UnfinishedWorkKind {
+    std::string extension;
+    std::function<bool(const foundation::Json& fields)> reads;
+};
+
+// At launch, before anything lists what was left behind and before any work
+// of this run is written down (so no record is of work running now): a
+// record a kill left under its temporary name is taken when whole and
+// removed when torn; a record of one of `kinds` that cannot be read (not a
+// small JSON object, or fields its kind does not take) is removed with a
+// warning; and the part-written files the records name are removed, the
+// record doing the work again.
+void tidyUnfinishedWork(const std::vector<UnfinishedWorkKind>& kinds);
 
 }  // namespace quorin

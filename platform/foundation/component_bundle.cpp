@@ -1,15 +1,12 @@
 #include "platform/foundation/component_bundle.h"
 
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/file_names.h"
 #include "platform/foundation/plist.h"
 
 namespace foundation {
 
 namespace {
-
-bool plainName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
-}
 
 std::optional<std::string> stringIn(const std::filesystem::path& plist, const std::string& key) {
     auto root = readPlistFile(plist);
@@ -45,7 +42,7 @@ std::optional<ComponentBundle> ComponentBundle::withIdentifier(const std::string
 std::optional<std::filesystem::path> ComponentBundle::urlForResource(const std::string& name,
                                                                      const std::string& extension) const {
     const std::string file = extension.empty() ? name : name + "." + extension;
-    if (!plainName(file)) return std::nullopt;
+    if (!isPlainFileName(file)) return std::nullopt;
     std::error_code ec;
     auto path = folder_ / file;
     if (!std::filesystem::exists(path, ec)) return std::nullopt;
@@ -58,7 +55,7 @@ std::optional<std::string> ComponentBundle::infoValue(const std::string& key) co
 
 std::string ComponentBundle::localizedString(const std::string& key, const std::string& value,
                                              const std::string& table, const std::vector<std::string>& languages) const {
-    if (!plainName(table)) return value;
+    if (!isPlainFileName(table)) return value;
     std::vector<std::string> candidates;
     for (const auto& language : languages) {
         candidates.push_back(language);
@@ -66,7 +63,7 @@ std::string ComponentBundle::localizedString(const std::string& key, const std::
     }
     candidates.push_back("en");
     for (const auto& language : candidates) {
-        if (!plainName(language)) continue;
+        if (!isPlainFileName(language)) continue;
         const auto file = folder_ / (language + ".lproj") / (table + ".strings");
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) continue;

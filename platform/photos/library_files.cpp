@@ -13,12 +13,14 @@
 
 #include "platform/foundation/cache_file.h"
 #include "platform/foundation/console.h"
+#include "platform/foundation/file_names.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/uuid.h"
 
 namespace photos::detail {
 
 namespace fs = std::filesystem;
+using foundation::isPlainFileName;
 
 LibraryFiles::LibraryFiles(fs::path folder) : folder_(std::move(folder)), owner_(foundation::makeUUIDString()) {}
 
@@ -75,10 +77,6 @@ std::string LibraryFiles::relative(const fs::path& absolute) const {
     return absolute.lexically_relative(folder_).generic_string();
 }
 
-bool isPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 namespace {
 
 constexpr const char* kItemList = "Item";
@@ -98,8 +96,8 @@ std::optional<fs::path> LibraryFiles::stageData(const foundation::Data& data, co
                                                 const std::string& stagedName) {
     fs::path into = stagingFolder() / owner_ / folder;
     std::error_code ec;
-    if (!folder.empty() && (!isPlainName(folder) || (fs::create_directory(into, ec), ec))) return std::nullopt;
-    if (!stagedName.empty() && !isPlainName(stagedName)) return std::nullopt;
+    if (!folder.empty() && (!isPlainFileName(folder) || (fs::create_directory(into, ec), ec))) return std::nullopt;
+    if (!stagedName.empty() && !isPlainFileName(stagedName)) return std::nullopt;
     fs::path target = into / (stagedName.empty() ? newStagedName() : stagedName);
     std::ofstream out(target, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -115,8 +113,8 @@ std::optional<fs::path> LibraryFiles::stageFile(const fs::path& source, bool lin
                                                 const std::string& stagedName) {
     fs::path into = stagingFolder() / owner_ / folder;
     std::error_code ec;
-    if (!folder.empty() && (!isPlainName(folder) || (fs::create_directory(into, ec), ec))) return std::nullopt;
-    if (!stagedName.empty() && !isPlainName(stagedName)) return std::nullopt;
+    if (!folder.empty() && (!isPlainFileName(folder) || (fs::create_directory(into, ec), ec))) return std::nullopt;
+    if (!stagedName.empty() && !isPlainFileName(stagedName)) return std::nullopt;
     fs::path target = into / (stagedName.empty() ? newStagedName() : stagedName);
     if (link) {
         fs::create_hard_link(source, target, ec);
@@ -129,7 +127,7 @@ std::optional<fs::path> LibraryFiles::stageFile(const fs::path& source, bool lin
 }
 
 std::optional<fs::path> LibraryFiles::nameStaged(const fs::path& staged, const std::string& name) {
-    if (!isPlainName(name)) return std::nullopt;
+    if (!isPlainFileName(name)) return std::nullopt;
     fs::path named = staged.parent_path() / name;
     std::error_code ec;
     fs::rename(staged, named, ec);
@@ -154,7 +152,7 @@ bool LibraryFiles::markStagedItemWhole(const std::string& assetIdentifier,
 
 // Without a sync: it serves a process killed, and the whole list is synced.
 bool LibraryFiles::listStagedItemFiles(const std::string& assetIdentifier, const std::vector<StagedFile>& files) {
-    if (!isPlainName(assetIdentifier)) return false;
+    if (!isPlainFileName(assetIdentifier)) return false;
     std::error_code ec;
     fs::create_directory(stagedItemFolder(assetIdentifier), ec);
     return !ec && foundation::writeCacheFile(stagedItemFolder(assetIdentifier) / kStagedList, stagedListData(files));
@@ -178,7 +176,7 @@ std::optional<std::vector<std::pair<std::string, std::string>>> wholeItemFiles(c
     std::vector<std::pair<std::string, std::string>> files;
     std::error_code ec;
     for (const auto& [name, source] : *list) {
-        if (!isPlainName(name) || isListName(name) || !fs::is_regular_file(folder / name, ec)) return std::nullopt;
+        if (!isPlainFileName(name) || isListName(name) || !fs::is_regular_file(folder / name, ec)) return std::nullopt;
         const auto* from = source.get<std::string>();
         files.emplace_back(name, from ? *from : std::string());
     }
@@ -225,7 +223,7 @@ std::vector<std::pair<std::string, std::string>> LibraryFiles::wholeStagedFiles(
 
 std::vector<std::string> LibraryFiles::recoverStagedItems(const std::string& owner) {
     std::vector<std::string> recovered;
-    if (!isPlainName(owner)) return recovered;
+    if (!isPlainFileName(owner)) return recovered;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(stagingFolder() / owner, ec)) {
         const std::string id = entry.path().filename().string();

@@ -108,9 +108,6 @@ private:
     int lockFd_ = -1;
 };
 
-// A name that stays inside one folder.
-bool isPlainName(const std::string& name);
-
 // Makes a file's folder and renames it there; false on failure.
 bool moveIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/foundation/file_names.h"
 #include "platform/foundation/plist.h"
 #include "platform/photos/library_files.h"
 #include "platform/photos/resource_inspection.h"
@@ -9,6 +10,7 @@
 namespace photos::detail {
 
 namespace fs = std::filesystem;
+using foundation::isPlainFileName;
 
 namespace {
 
@@ -67,7 +69,7 @@ std::vector<StagedFile> readStagedList(const fs::path& path) {
     const auto* list = parsed ? parsed->get<foundation::PlistDict>() : nullptr;
     if (!list) return files;
     for (const auto& [key, value] : *list) {
-        if (!isPlainName(key)) continue;
+        if (!isPlainFileName(key)) continue;
         StagedFile f;
         f.stagedName = key;
         if (const auto* source = value.get<std::string>()) {
@@ -78,7 +80,7 @@ std::vector<StagedFile> readStagedList(const fs::path& path) {
             if (!type) continue;
             f.type = *type;
             f.name = text(*entry, kName);
-            if (!f.name.empty() && !isPlainName(f.name)) continue;
+            if (!f.name.empty() && !isPlainFileName(f.name)) continue;
             f.size = integer(*entry, kSize, -1);
             f.source = text(*entry, kSource);
             f.sourceDevice = integer(*entry, kDevice, 0);

@@ -7,7 +7,11 @@
 #include "library/asset_stream_manager.h"
 #include "library/slow_mo_player_item.h"
 #include "library/slow_motion.h"
+#include "library/unfinished_slow_motion.h"
+#include "platform/foundation/console.h"
+#include "platform/foundation/data_folder.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unreadable_notes.h"
 #include "tests/platform/media/media_test_support.h"
 
 namespace {
@@ -89,6 +93,42 @@ TEST(AssetStreamManager, TellsALivingDelegateOnceAndNeverKeepsOneAlive) {
     manager->fail("mediaOpenError");
     EXPECT_EQ(kept.failures, std::vector<std::string>{"mediaOpenError"});
     EXPECT_EQ(kept.finished, 0);
+}
+
+// The records of slow-motion saves are read back from Documents, where
+// anything may stand: one that cannot be read is passed over while the
+// program runs and removed at launch; a save whose rate is not known yet is
+// a whole record, and stays.
+TEST(UnfinishedSlowMotionSaves, ARecordThatCannotBeReadGoesAtLaunch) {
+    testsupport::FreshDataFolder data;
+    const auto starting = quorin::recordSlowMotionSave("asset-1");
+    const auto slowing = quorin::recordSlowMotionSave("asset-2");
+    ASSERT_TRUE(starting && slowing);
+    quorin::updateSlowMotionRecord(*slowing, "asset-2", 8, {foundation::temporaryFolder() / "mergeVideo_1.mov"});
+    const auto extension = quorin::unfinishedSlowMotionKind().extension;
+    auto bad = testsupport::unreadableNotes(R"({"asset": "asset-3", "rate": 4, "outputs": []})",
+                                            R"({"rate": 4, "outputs": []})");
+    bad.push_back({"a rate of none", R"({"asset": "asset-3", "rate": 0})"});
+    bad.push_back({"a rate that is no number", R"({"asset": "asset-3", "rate": "fast"})"});
+    std::vector<std::filesystem::path> unreadable;
+    for (const auto& b : bad) {
+        unreadable.push_back(quorin::unfinishedWorkFolder() / (std::string(b.what) + extension));
+        std::ofstream(unreadable.back()) << b.text;
+    }
+
+    EXPECT_EQ(quorin::unfinishedSlowMotionSaves().size(), 2u);
+    for (const auto& file : unreadable) EXPECT_TRUE(std::filesystem::exists(file)) << "left while the program runs";
+
+    foundation::ConsoleCapture console;
+    quorin::tidyUnfinishedWork({quorin::unfinishedSlowMotionKind()});
+    for (const auto& file : unreadable) {
+        EXPECT_FALSE(std::filesystem::exists(file)) << file.filename();
+        EXPECT_TRUE(console.contains("Removed the unreadable record of unfinished work " + file.filename().string()));
+    }
+    const auto left = quorin::unfinishedSlowMotionSaves();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_TRUE(left[0].file == *starting || left[1].file == *starting) << "its rate not known yet";
+    EXPECT_TRUE(left[0].file == *slowing || left[1].file == *slowing);
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 #include <set>
 #include <thread>
 
+#include <fstream>
+
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/component_bundle.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/data.h"
 #include "platform/foundation/field.h"
+#include "platform/foundation/file_names.h"
 #include "platform/foundation/plist.h"
 #include "platform/foundation/uuid.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -63,6 +68,35 @@ TEST(Bundle, InfoValuesAndNamesNeverPaths) {
     EXPECT_FALSE(bundle.bundleIdentifier().empty());
     EXPECT_FALSE(bundle.pathForResource("../CMakeLists", "txt"));
     EXPECT_FALSE(bundle.pathForResource("", "plist"));
+}
+
+// One check for every name read from outside (records, staged lists,
+// bundles): a name that stays inside one folder, and nothing more.
+TEST(FileNames, APlainNameNamesOneEntryOfOneFolder) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"Filterd.mov", true},       {"VID_1.mp4", true},   {".hidden", true},   {"...", true},
+        {"a b", true},               {"", false},           {".", false},        {"..", false},
+        {"../Settings.plist", false}, {"in/side", false},   {"/", false},        {"end/", false},
+        {"Info.plist\0x"s, false},  {"\0"s, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(foundation::isPlainFileName(c.name), c.plain) << '"' << c.name << '"';
+}
+
+// A name cut short by a NUL where the system reads it is no name of the bundle's.
+TEST(FileNames, ABundleResourceIsNamedPlainly) {
+    using namespace std::string_literals;
+    testsupport::TempFolder folder;
+    std::ofstream(folder.path() / "Info.plist") << "<plist/>";
+    const auto bundle = foundation::ComponentBundle::atPath(folder.path());
+    ASSERT_TRUE(bundle);
+    EXPECT_TRUE(bundle->urlForResource("Info", "plist"));
+    EXPECT_FALSE(bundle->urlForResource("Info.plist\0.strings"s, ""));
+    EXPECT_FALSE(bundle->urlForResource("../" + folder.path().filename().string() + "/Info", "plist"));
 }
 
 TEST(Data, FilesReadBackByteForByte) {
