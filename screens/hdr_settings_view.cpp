@@ -2,10 +2,12 @@
 
 #include <mutex>
 
+#include "app/core/capture_gate.h"
 #include "app/core/default_settings.h"
 #include "app/core/hdr_quality_tiers.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/view_helpers.h"
 #include "platform/dispatch/queue.h"
 #include "platform/ui/alert_controller.h"
 #include "platform/ui/device.h"
@@ -137,6 +139,13 @@ void HDRSettingsView::showStoredQualityValues() {
 }
 
 void HDRSettingsView::selectHdriButtonAction(ui::Object* sender) {
+    // Frames of a manual bracket already taken hold their type: the page
+    // asks the camera's gate as the settings menu's HDR button does.
+    if (!captureGateLets(CaptureChange::hdrType)) {
+        presentMessageSheet(*this, localizedText(captureGateRefusalKey), false, false);
+        updateModeButtons();
+        return;
+    }
     auto* button = dynamic_cast<ui::Button*>(sender);
     if (button && button->tag() >= 0 && button->tag() <= 2) settings().isHDRManual = button->tag();
     saveSettings();

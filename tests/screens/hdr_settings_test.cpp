@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "app/core/capture_gate.h"
 #include "app/core/default_settings.h"
 #include "app/core/localization_tool.h"
 #include "app/core/main_settings.h"
+#include "app/core/work_ledger.h"
 #include "platform/foundation/console.h"
 #include "platform/foundation/device_profile.h"
 #include "platform/ui/alert_controller.h"
@@ -199,6 +201,31 @@ TEST_F(HdrPages, ModeButtonsStoreTheirTagAndOnlyTheStoredOneIsGreen) {
     tap(*page->manualButton);
     EXPECT_EQ(settings().isHDRManual.get(), 2);
     EXPECT_EQ(console.count("defaultSettings saved"), 1u);
+    EXPECT_TRUE(green(page->semiManualButton.get()));
+}
+
+TEST_F(HdrPages, ModeButtonsWaitWhileABracketsFramesHoldTheType) {
+    settings().isHDRManual = 1;
+    auto page = openSettings();
+    ui::Button* buttons[] = {page->audoButton.get(), page->semiManualButton.get()};
+    {
+        auto frames = quorin::WorkLedger::shared().open({quorin::WorkKind::hdrFrames, "", "two frames"});
+        ASSERT_TRUE(frames);
+        for (auto* b : buttons) {
+            tap(*b);
+            clock.advance(0.5);
+            EXPECT_EQ(settings().isHDRManual.get(), 1) << b->tag();
+            auto* sheet = dynamic_cast<ui::AlertController*>(nav->presentedViewController());
+            ASSERT_TRUE(sheet) << b->tag();
+            EXPECT_EQ(sheet->message.value_or(""), quorin::localizedText(quorin::captureGateRefusalKey));
+            EXPECT_TRUE(green(page->manualButton.get()));
+            clock.advance(3);  // the sheet closes itself
+            EXPECT_FALSE(nav->presentedViewController());
+        }
+    }
+    // The frames saved or set aside: the type changes again.
+    tap(*page->semiManualButton);
+    EXPECT_EQ(settings().isHDRManual.get(), 2);
     EXPECT_TRUE(green(page->semiManualButton.get()));
 }
 
