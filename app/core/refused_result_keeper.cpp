@@ -24,8 +24,10 @@ void runKeepHook() {
     if (hook) hook();
 }
 
+// Says only that the file is kept: the library's refusal is one reason among
+// others (a quit keeps what a screen held), and the caller says which.
 std::vector<fs::path> keptFiles(const KeptCapture& capture) {
-    for (const auto& file : capture.files()) foundation::warning("Kept a result the photo library did not take: " + file.string());
+    for (const auto& file : capture.files()) foundation::warning("Kept among the kept captures: " + file.string());
     return capture.files();
 }
 

@@ -523,6 +523,9 @@ TEST_F(PanoramaEditScreen, AQuitAtEachStepKeepsWhatTheScreenHolds) {
         const auto kept = quorin::keptCaptures();
         EXPECT_EQ(kept.size(), c.kept);
         EXPECT_EQ(library->fetchAssets().count(), before + c.saved);
+        // The library refused nothing here: each kept file is named as kept, no more.
+        for (const auto& file : kept) EXPECT_TRUE(console.contains("Kept among the kept captures: " + file.string()));
+        for (const auto& line : console.lines()) EXPECT_EQ(line.find("did not take"), std::string::npos) << line;
         if (c.stitched && !c.confirmed && !kept.empty()) {
             auto data = foundation::readFile(kept.front());
             auto picture = data ? imageio::decodeImage(*data) : std::nullopt;
