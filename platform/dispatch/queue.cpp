@@ -11,6 +11,7 @@
 
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/process_end.h"
+#include "platform/foundation/console.h"
 
 namespace dispatch {
 
@@ -27,7 +28,7 @@ public:
 
     // False when its thread has ended with the process: nothing would run
     // the work, and what it holds goes now, not among the statics.
-    bool push(Work work) {
+    bool tryPush(Work work) {
         {
             std::lock_guard lock(mutex);
             if (ended) return false;
@@ -36,6 +37,15 @@ public:
         ++handOns;
         wake.notify_all();
         return true;
+    }
+
+    // As tryPush, for work that nobody runs when it is refused: the dropped
+    // post is told, once, as a warning naming the queue (work lost at the
+    // end may be a save).
+    bool push(Work work) {
+        if (tryPush(std::move(work))) return true;
+        foundation::warning("Queue \"" + label + "\" has stopped: work posted to it is dropped");
+        return false;
     }
 
     // Worker thread body of a serial queue.
@@ -229,7 +239,7 @@ void Queue::sync(const Work& work) {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
-    const bool queued = core_->push([&] {
+    const bool queued = core_->tryPush([&] {
         work();
         std::lock_guard lock(m);
         done = true;

@@ -46,6 +46,11 @@ bool isShortLived(const ViewController& controller) { return isMarked(marked(), 
 
 bool isToBeRead(const ViewController& controller) { return isMarked(toBeRead(), controller); }
 
+void markRead(const ViewController& controller) {
+    std::erase_if(toBeRead(),
+                  [&controller](const Marked& m) { return m.controller == &controller || m.lifetime.expired(); });
+}
+
 void presentToBeRead(ViewController& top, std::shared_ptr<ViewController> message, bool animated) {
     if (!message) return;
     if (!isToBeRead(*message)) mark(toBeRead(), *message);

@@ -21,5 +21,8 @@ bool isShortLived(const ViewController& controller);
 void presentToBeRead(ViewController& top, std::shared_ptr<ViewController> message, bool animated);
 // Whether `controller` is such a message.
 bool isToBeRead(const ViewController& controller);
+// The message asked to close itself (its action was chosen): it has been
+// read, and is not shown again whatever dismissal takes it along.
+void markRead(const ViewController& controller);
 
 }  // namespace ui

@@ -175,7 +175,11 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
     else if (presenting_) host = presenting_.get();
     else if (parent_) return parent_->dismiss(animated, std::move(completion));
     if (!host || !host->presented_) {
-        // Nothing to close: the caller still hears that closing is over.
+        // Nothing to close: the caller still hears that closing is over. A
+        // message to be read asking to close while the dismissal of what
+        // lies under it takes it along (its action chosen) is read all the
+        // same: that dismissal does not show it again.
+        markRead(*this);
         if (completion) dispatch::Queue::main().async(std::move(completion));
         return;
     }
@@ -201,6 +205,8 @@ void ViewController::dismiss(bool animated, std::function<void()> completion) {
         finishDismissal(weakHost.get(), std::move(removed), reappears, completion);
         auto* h = weakHost.get();
         if (!h) return;
+        // Read meanwhile (asked to close while it closed): not shown again.
+        std::erase_if(shownAgain, [](const WaitingPresentation& w) { return !isToBeRead(*w.controller); });
         h->waiting_.insert(h->waiting_.begin(), std::make_move_iterator(shownAgain.begin()),
                            std::make_move_iterator(shownAgain.end()));
         // The completion may have closed the host, or presented

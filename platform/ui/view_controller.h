@@ -12,7 +12,8 @@
 // root of its container); presenting from a presented controller stacks a
 // new presentation on top. Dismissal removes a presentation and all above
 // it, save a message to be read (`presentToBeRead`) that was not itself
-// dismissed: that one shows again where the dismissal ends. Completions run
+// dismissed, nor asked to close while it went (its action chosen): that one
+// shows again where the dismissal ends. Completions run
 // when the transition ends. A presentation asked for
 // while another is up is refused (logged), unless asked for with
 // `presentWhenFree`: then it waits and is shown once the other has gone.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,8 +9,10 @@
 
 #include "platform/dispatch/clock.h"
 #include "platform/dispatch/notification_center.h"
+#include "platform/dispatch/process_end.h"
 #include "platform/dispatch/queue.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/shown_console.h"
 
 namespace {
 
@@ -194,6 +197,53 @@ TEST(Queue, SettleWaitsForWorkHandedBackToAQueueAlreadyLookedAt) {
         earlier.sync([] {});
         later.sync([] {});
     }
+}
+
+// Exit codes of the child below, each naming what went wrong.
+enum DroppedPost { toldOfDrops = 0, stillRunning = 20, toldOnTheWay = 21, droppedUntold = 22, toldAsAnError = 23,
+                   postTaken = 24, droppedWorkRan = 25, syncNotRun = 26, syncTold = 27 };
+
+[[noreturn]] void postToAQueueTheProcessEndStopped() {
+    auto* kept = new dispatch::Queue("kept for the process");
+    static std::atomic<int> ran{0};
+    {
+        testsupport::ShownConsole console(foundation::LogLevel::debug);
+        kept->async([] { ++ran; });  // on the way: runs, and nothing is said of it
+        dispatch::waitIdle(kept->core());
+        if (ran != 1 || !console.errors().empty() || !console.output().empty()) std::_Exit(toldOnTheWay);
+    }
+    if (!dispatch::stopThreadsForProcessEnd(60)) std::_Exit(stillRunning);
+    const std::string told = "Queue \"kept for the process\" has stopped: work posted to it is dropped\n";
+    {
+        testsupport::ShownConsole console(foundation::LogLevel::warning);
+        kept->async([] { ++ran; });
+        if (console.errors() != told) std::_Exit(droppedUntold);  // once, naming the queue
+        if (dispatch::post(kept->core(), [] { ++ran; })) std::_Exit(postTaken);
+        if (console.errors() != told + told) std::_Exit(droppedUntold);
+    }
+    {
+        testsupport::ShownConsole console(foundation::LogLevel::error);  // a warning, not an error
+        kept->async([] { ++ran; });
+        if (!console.errors().empty()) std::_Exit(toldAsAnError);
+    }
+    if (ran != 1) std::_Exit(droppedWorkRan);
+    {
+        // Work waited for is not dropped: the caller runs it, untold.
+        testsupport::ShownConsole console(foundation::LogLevel::debug);
+        bool synced = false;
+        kept->sync([&synced] { synced = true; });
+        if (!synced) std::_Exit(syncNotRun);
+        if (!console.errors().empty()) std::_Exit(syncTold);
+    }
+    std::exit(toldOfDrops);
+}
+
+// Once the process's end has stopped a queue, work posted to it never runs:
+// each such post is told as a warning naming the queue, so that work lost
+// at the end (a save) is heard of. The posts before it say nothing.
+TEST(Queue, APostToAQueueTheProcessEndStoppedIsDroppedAndTold) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(postToAQueueTheProcessEndStopped(), testing::ExitedWithCode(toldOfDrops), "");
 }
 
 }  // namespace

@@ -291,6 +291,74 @@ TEST_F(Navigation, AMessageToBeReadOutlivesTheScreenItWaitedOn) {
     EXPECT_EQ(window->subviews().size(), viewsAtRest) << "no view of a closed screen or alert is left in the window";
 }
 
+// A message to be read shown over a screen that something else closes is
+// taken along and shows again on the screen under it; one whose own action
+// has been chosen is read: it is never shown again, whether its action
+// closes the screen under it or that screen was already closing when the
+// action was chosen. Nothing of the closed screens stays in the window.
+TEST_F(Navigation, AMessageToBeReadWhoseActionWasChosenIsNeverShownAgain) {
+    const auto viewsAtRest = window->subviews().size();
+    std::vector<std::string> chosen;
+    auto editor = screen("Editor");
+    auto message = [&](const std::string& title, std::function<void()> then = {}) {
+        auto alert = ui::AlertController::make(title, std::nullopt, ui::AlertStyle::alert);
+        alert->addAction(ui::AlertAction::make("OK", ui::AlertActionStyle::defaultStyle,
+                                               [&chosen, title, then](ui::AlertAction&) {
+                                                   chosen.push_back(title);
+                                                   if (then) then();
+                                               }));
+        return alert;
+    };
+    auto showOnEditor = [&](const std::shared_ptr<ui::AlertController>& alert) {
+        nav->present(editor, false);
+        clock.drain();
+        ui::presentToBeRead(*editor, alert, false);
+        clock.drain();
+        ASSERT_EQ(ui::presentedAlert(*window), alert.get());
+        ASSERT_EQ(alert->presentingViewController(), editor.get());
+    };
+
+    // Taken along by something else closing the editor: shown again on the
+    // screen under it, where its action closes it.
+    auto failed = message("Failed");
+    showOnEditor(failed);
+    nav->dismiss(true);  // the editor, and what is over it
+    clock.advance(1);
+    EXPECT_EQ(nav->presentedViewController(), failed.get()) << "taken along: shown again under the editor";
+    ASSERT_TRUE(failed->tapAction("OK"));
+    clock.advance(1);
+    EXPECT_EQ(chosen, std::vector<std::string>{"Failed"});
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_EQ(ui::presentedAlert(*window), nullptr);
+
+    // Its own OK closes the editor under it (the way "Saved" closes the
+    // editor it sits on): after the action nothing is up anywhere.
+    ui::Weak<LoggingController> weakEditor(editor.get());
+    auto saved = message("Saved", [weakEditor] {
+        if (auto* closing = weakEditor.get()) closing->dismiss(true);
+    });
+    showOnEditor(saved);
+    ASSERT_TRUE(saved->tapAction("OK"));
+    clock.advance(1);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"Failed", "Saved"}));
+    EXPECT_EQ(nav->presentedViewController(), nullptr) << "its action ran: not shown again";
+    EXPECT_EQ(editor->presentedViewController(), nullptr);
+    EXPECT_EQ(ui::presentedAlert(*window), nullptr);
+    EXPECT_EQ(window->subviews().size(), viewsAtRest);
+
+    // The editor is already closing (animated) when the user chooses the
+    // action of the message over it: the message goes with it, once.
+    auto late = message("Late");
+    showOnEditor(late);
+    nav->dismiss(true);
+    ASSERT_TRUE(late->tapAction("OK"));
+    clock.advance(1);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"Failed", "Saved", "Late"}));
+    EXPECT_EQ(nav->presentedViewController(), nullptr) << "its action was chosen: not shown again";
+    EXPECT_EQ(ui::presentedAlert(*window), nullptr);
+    EXPECT_EQ(window->subviews().size(), viewsAtRest) << "no view of a closed screen or alert is left in the window";
+}
+
 // An alert closing over a screen that is closed and freed before the
 // alert's own dismissal ends: the alert's dimmed view leaves the window
 // all the same, and touches reach the screen under them again.
