@@ -54,7 +54,9 @@ public:
     // kept. A failure told now drops it too, but for a resumed save.
     void recordSave(const std::string& assetIdentifier, std::optional<std::filesystem::path> resumed);
     // Its record rewritten with the temporary files chosen so far and the
-    // rate, once known. Main queue.
+    // rate, once known; called as a file is chosen, before the export that
+    // makes it starts (the next launch then removes it, written in part).
+    // Main queue.
     void noteProgress(std::optional<double> rate = std::nullopt);
     // The quit came before the save ended: the slowed movie, when it is
     // made, is kept for the library, else the record stands for the save;

@@ -117,10 +117,14 @@ void VelmoraLiteDetail::saveSlowMotionButtonAction() {
                     dispatch::Queue::main().async([manager] { manager->fail("mediaOpenError"); });
                     return;
                 }
-                // The recorded file as it is, copied out of the library.
+                // The recorded file as it is, copied out of the library. The
+                // answer comes on the main queue: the copy is named in the
+                // save's record before the export makes it, so that a kill
+                // while it is written leaves a part-written copy the next
+                // launch removes, not a leftover in Recovery.
                 auto clip = freshTemporaryFile("VID_", ".mp4");
                 manager->assetURL = clip;
-                dispatch::Queue::main().async([manager] { manager->noteProgress(); });
+                manager->noteProgress();
                 auto session = media::ExportSession::make(media::Asset::make(file->path), media::export_preset::passthrough);
                 if (!session) {
                     dispatch::Queue::main().async([manager] { manager->fail("couldntsavethemovietoyourphotolibrary"); });

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/foundation/console.h"
+#include "platform/photos/repair_report.h"
 
 namespace photos::detail {
 
@@ -121,6 +122,9 @@ Salvaged salvageDamagedCatalogue(Database& into, const std::filesystem::path& da
             albumsWhole = back.integer(1) == back.integer(2);
         }
     }
+    // What is to be told of the repair goes with what was read back: a
+    // process killed after this commit leaves it for the next opening.
+    if (!writeFailed && !noteRebuildUnderWay(into, {true, albumsWhole})) writeFailed = true;
     if (writeFailed || !into.execute("COMMIT")) {
         foundation::error("Photo library: " + describe(into.lastError("cannot keep what the damaged catalogue holds")));
         into.execute("ROLLBACK");

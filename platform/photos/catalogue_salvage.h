@@ -23,7 +23,9 @@ struct Salvaged {
 // its end back down to it. Rows that name what was not read back are left
 // for the opening's tidying; the change history and the removals still to
 // be done are not carried over (an opening never deletes on the word of a
-// damaged file). Leaves `into` unchanged when the transaction fails.
+// damaged file). The same transaction notes the rebuild under way with
+// whether the albums came back whole (repair_report.h). Leaves `into`
+// unchanged when the transaction fails.
 // `kept` is the album counts beside the damaged catalogue, read before
 // anything rewrote them: the library's albums before the damage, when the
 // values read back tell which of its pairs was the catalogue's. Albums are

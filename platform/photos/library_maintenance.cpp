@@ -68,7 +68,7 @@ bool exists(const std::optional<fs::path>& p) {
 
 }  // namespace
 
-foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s, const std::optional<LostCatalogue>& lost) {
+foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s) {
     Database& db = *s.db;
     LibraryFiles& files = s.files;
     std::lock_guard lock(s.dbMutex);
@@ -185,10 +185,13 @@ foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& s, con
         if (!hide.bind(1, id).run()) return fail("cannot tidy the library");
     }
 
-    // A lost catalogue whose items came back from their files, or whose
-    // albums are gone: a repair too.
-    if (lost && (*adopted > 0 || !lost->albumsWhole) && !noteRebuilt(db, lost->albumsWhole))
-        return fail("cannot note the repair");
+    // A catalogue built anew: a damaged one's repair, and a lost one's whose
+    // items came back from their files or whose albums are gone, are told.
+    if (const auto rebuilt = rebuildUnderWay(db)) {
+        if ((rebuilt->damaged || *adopted > 0 || !rebuilt->albumsWhole) && !noteRebuilt(db, rebuilt->albumsWhole))
+            return fail("cannot note the repair");
+        if (!clearRebuildUnderWay(db)) return fail("cannot note the repair");
+    }
 
     // Counted at every opening: a library kept before the counts were, or
     // one whose counts could not be written, gains them.

@@ -17,20 +17,17 @@ struct SweepResult {
     std::int64_t missingItems = 0;  // items left out until their files are back
 };
 
-// A catalogue lost (missing or empty) and built anew from the files.
-struct LostCatalogue {
-    bool albumsWhole = true;  // the library had no album (as far as its counts tell)
-};
-
 // Run when a library opens, inside one write transaction: finishes the file
 // moves and removals of changes that committed, removes staged files of
 // changes that did not, takes files no row names back as items, and lists
 // the items whose files are missing (temp.missing_assets) so that fetches
 // leave them out. It deletes no row for a missing file and no file that a
-// saved change did not let go of. Over a `lost` catalogue it notes the
-// repair in the same transaction, when items came back or albums were lost.
-foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& state,
-                                                     const std::optional<LostCatalogue>& lost = std::nullopt);
+// saved change did not let go of. Over a catalogue built anew (its rebuild
+// under way, repair_report.h, noted by this opening or by one killed before
+// its sweep committed) it notes the repair in the same transaction, and
+// lets go of the note: always for a damaged catalogue, for a lost one when
+// items came back or albums were lost.
+foundation::Expected<SweepResult, PhotosError> sweep(PhotoLibrary::State& state);
 
 // What is out of place, one line each; empty when all agrees.
 std::vector<std::string> findInconsistencies(PhotoLibrary::State& state);

@@ -153,8 +153,10 @@ const char* const kSchema[] = {
 
 constexpr std::int64_t kSchemaVersion = 1;
 
-// Checks the catalogue and creates its tables when it is new.
-std::optional<PhotosError> prepareCatalogue(detail::Database& db) {
+// Checks the catalogue and creates its tables when it is new (none yet:
+// a library's first, or one built anew in place of a catalogue lost or
+// damaged), noting `rebuild` in the transaction that creates them.
+std::optional<PhotosError> prepareCatalogue(detail::Database& db, const detail::RebuildUnderWay& rebuild) {
     Statement check = db.prepare("PRAGMA quick_check");
     if (!check.next()) return db.lastError("cannot read the catalogue");
     if (check.text(0) != "ok") return PhotosError{ErrorCode::catalogueCorrupt, "catalogue check: " + check.text(0)};
@@ -176,12 +178,18 @@ std::optional<PhotosError> prepareCatalogue(detail::Database& db) {
             db.execute("ROLLBACK");
             return error;
         }
+    // What is to be told of a catalogue built anew goes with the catalogue
+    // itself: a process killed before the opening's tidying could tell it
+    // leaves it for the next opening. An empty file or one a kill left
+    // without its tables (before this commit) is built anew again then.
     // The version is a constant of this program, not a value from outside.
-    if (!db.execute("PRAGMA user_version = 1") || !db.execute("COMMIT")) {
+    if ((version == 0 && !detail::noteRebuildUnderWay(db, rebuild)) || !db.execute("PRAGMA user_version = 1") ||
+        !db.execute("COMMIT")) {
         PhotosError error = db.lastError("cannot create the catalogue");
         db.execute("ROLLBACK");
         return error;
     }
+    if (version == 0) detail::reportPhase(ChangePhase::catalogueCreated);
     return std::nullopt;
 }
 
@@ -235,22 +243,23 @@ std::optional<PhotosError> openCatalogue(PhotoLibrary::State& state, const std::
     // Read before the opening counts the albums again: what the library
     // held before whatever befell its catalogue.
     const auto keptTally = detail::readKeptAlbumTally(state.files);
-    std::error_code ec;
-    // An empty file (a write that never began) holds no catalogue: lost, as a deleted one.
-    const bool existed = std::filesystem::exists(state.files.catalogue(), ec) &&
-                         std::filesystem::file_size(state.files.catalogue(), ec) > 0 && !ec;
+    const bool hadAlbums = keptTally && keptTally->anyAlbums();
     auto db = detail::Database::open(state.files.catalogue());
     if (!db) return db.error();
     state.db = std::move(*db);
-    if (auto error = prepareCatalogue(*state.db)) return error;
+    // A catalogue with no tables yet (missing, empty, or cut off before its
+    // first commit) that is not a damaged one's successor was lost, or the
+    // library is new: its albums are lost where the counts beside it had
+    // any. A damaged one's are until the salvage has read them back; with
+    // no counts to tell, they may have been there.
+    detail::RebuildUnderWay rebuild{damaged != nullptr, damaged ? keptTally && !hadAlbums : !hadAlbums};
+    if (auto error = prepareCatalogue(*state.db, rebuild)) return error;
     if (damaged) {
         auto salvaged = detail::salvageDamagedCatalogue(*state.db, *damaged, keptTally);
-        if (!detail::noteRebuilt(*state.db, salvaged.albumsWhole))
+        if (!detail::noteRebuildUnderWay(*state.db, {true, salvaged.albumsWhole}))
             return state.db->lastError("cannot note the repair");
     }
-    std::optional<detail::LostCatalogue> lost;
-    if (!existed && !damaged) lost = detail::LostCatalogue{!keptTally || !keptTally->anyAlbums()};
-    auto swept = detail::sweep(state, lost);
+    auto swept = detail::sweep(state);
     if (!swept) return swept.error();
     state.adoptedItems = swept->adoptedItems;
     state.unreachableItems = swept->missingItems;

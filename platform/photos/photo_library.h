@@ -77,7 +77,8 @@ enum class DeletionConfirmation { confirm, refuse };
 // under its own name, before the item's files are all staged; one file of
 // a new item written whole under the name it is staged under, before it
 // takes its own; the album counts written beside the catalogue, before the
-// transaction that changed the albums commits.
+// transaction that changed the albums commits; an opening's new catalogue
+// created (its tables committed, nothing read back or taken back yet).
 enum class ChangePhase {
     staged,
     committed,
@@ -89,7 +90,8 @@ enum class ChangePhase {
     begun,
     fileStaged,
     fileWritten,
-    albumCountsKept
+    albumCountsKept,
+    catalogueCreated
 };
 
 // How an asset's picture or movie is stored, for the readers of this area.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -169,6 +170,96 @@ WorkPool& pool() {
     return *shared;
 }
 
+// The threads of the downloads: one a download, joined once it has ended
+// (at the next download's start, or at the process's end, which waits for
+// the downloads under way and then joins every thread, so that none runs on
+// past main, not even its last steps after its work).
+class DownloadThreads {
+public:
+    void start(std::function<void()> work) {
+        std::vector<std::thread> finished;
+        {
+            std::lock_guard lock(mutex_);
+            if (closing_) return;  // the process is ending
+            finished = takeFinishedLocked();
+            dispatch::outsideWorkQueued();
+            ++running_;
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            threads_.push_back({std::thread([this, done, work = std::move(work)]() mutable {
+                                    work();
+                                    work = nullptr;  // what it holds goes before it counts as done
+                                    dispatch::outsideWorkFinished();
+                                    {
+                                        std::lock_guard lock(mutex_);
+                                        --running_;
+                                    }
+                                    done->store(true);
+                                }),
+                                done});
+        }
+        for (auto& thread : finished) thread.join();  // ended, or about to
+    }
+
+    bool idle() {
+        std::lock_guard lock(mutex_);
+        return running_ == 0;
+    }
+
+    // No download starts from now on; those under way run to their end.
+    void stopTakingWork() {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+
+    // Once closing: whether every download has ended; their threads are joined then.
+    bool ended() {
+        std::vector<std::thread> all;
+        {
+            std::lock_guard lock(mutex_);
+            if (running_ != 0) return false;
+            for (auto& started : threads_) all.push_back(std::move(started.thread));
+            threads_.clear();
+        }
+        for (auto& thread : all) thread.join();
+        return true;
+    }
+
+private:
+    struct Started {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;  // its work has run: the thread is on its way out
+    };
+
+    std::vector<std::thread> takeFinishedLocked() {
+        std::vector<std::thread> finished;
+        for (auto it = threads_.begin(); it != threads_.end();) {
+            if (!it->done->load()) {
+                ++it;
+                continue;
+            }
+            finished.push_back(std::move(it->thread));
+            it = threads_.erase(it);
+        }
+        return finished;
+    }
+
+    std::mutex mutex_;
+    unsigned running_ = 0;
+    bool closing_ = false;
+    std::vector<Started> threads_;
+};
+
+DownloadThreads& downloads() {
+    // Never destroyed: read at the very end, after the statics have gone.
+    static DownloadThreads* shared = [] {
+        auto* made = new DownloadThreads();
+        dispatch::atProcessEnd({[made] { return made->idle(); }, [made] { made->stopTakingWork(); },
+                                [made] { return made->ended(); }});
+        return made;
+    }();
+    return *shared;
+}
+
 }  // namespace
 
 unsigned photoWorkThreads() { return static_cast<unsigned>(std::max<std::size_t>(2, foundation::usableCores())); }
@@ -183,22 +274,6 @@ void submitPhotoWork(WorkPriority priority, std::vector<std::function<void()>> w
     pool().submit(priority, std::move(works));
 }
 
-void submitDownloadWork(std::function<void()> work) {
-    // The downloads under way, which the process's end waits for.
-    static std::atomic<int>* running = [] {
-        auto* count = new std::atomic<int>(0);  // read at the very end: never destroyed
-        auto none = [count] { return count->load() == 0; };
-        dispatch::atProcessEnd({none, [] {}, none});
-        return count;
-    }();
-    dispatch::outsideWorkQueued();
-    ++*running;
-    std::thread([work = std::move(work)]() mutable {
-        work();
-        work = nullptr;  // what it holds goes before the count does
-        dispatch::outsideWorkFinished();
-        --*running;
-    }).detach();
-}
+void submitDownloadWork(std::function<void()> work) { downloads().start(std::move(work)); }
 
 }  // namespace photos::detail

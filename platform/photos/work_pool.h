@@ -19,7 +19,9 @@ void submitPhotoWork(WorkPriority priority, std::vector<std::function<void()>> w
 // The pool's threads: one per core, at least two.
 unsigned photoWorkThreads();
 // Work that waits on the network first: a thread of its own, outside the
-// pool, counted as work in progress like the pool's.
+// pool, counted as work in progress like the pool's. The process's end
+// (dispatch/process_end.h) waits for the downloads under way and joins
+// their threads; none starts once it has begun (the work is dropped).
 void submitDownloadWork(std::function<void()> work);
 
 }  // namespace photos::detail

@@ -5,21 +5,28 @@
 
 #include <algorithm>
 #include <any>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "crop/panaroma_edit_view.h"
 #include "editor/edit_view.h"
 #include "hdr/edit/hdr_edit_view.h"
 #include "video/create_photo_audio.h"
+#include "app/core/unfinished_work.h"
 #include "library/deletion_prompt.h"
 #include "library/download_progress_alert.h"
 #include "library/file_preview_controller.h"
+#include "library/file_recovery.h"
 #include "library/movie_frames.h"
 #include "library/photos_cell.h"
 #include "library/player_view_controller.h"
 #include "library/swipe_selecting_collection_view.h"
+#include "library/unfinished_slow_motion.h"
+#include "platform/photos/work_pool.h"
 #include "tests/platform/media/soundless_track_movie.h"
 #include "platform/dispatch/queue.h"
 #include "platform/dispatch/timer.h"
@@ -961,6 +968,79 @@ TEST_F(Movies, AFailedExportClosesTheSavingAlertWithTheMessage) {
     EXPECT_EQ(foundation::readFile(sourceFile), sourceBytes);
     for (const auto& entry : std::filesystem::directory_iterator(foundation::temporaryFolder()))
         EXPECT_NE(entry.path().filename().string().rfind("VID_", 0), 0u) << entry.path();
+}
+
+// A kill while the clip is copied out of the library for its slowed copy
+// leaves the copy written in part: the save's record names it before the
+// copy is made, so the next launch's tidying removes it, and Recovery does
+// not list it as left over. The kill comes as the copy's file is made: the
+// pager has had the clip's answer (its progress alert closed, the answer's
+// first step) and the main queue has run nothing since.
+TEST_F(Movies, AClipCopyAKillCutShortIsRemovedAtTheNextLaunchNotListedInRecovery) {
+    namespace fs = std::filesystem;
+    addMovie(240, 120, "fast.mov");
+    const auto before = library->fetchAssets().count();
+    auto* pager = open(0);
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(waitFor([] { return dispatch::settle(testsupport::kHangGuardSeconds); }));
+    // The library's picture threads held: the clip's answer comes when the test lets it.
+    std::promise<void> release;
+    auto held = release.get_future().share();
+    std::vector<std::function<void()>> holds;
+    for (unsigned k = 0; k < photos::detail::photoWorkThreads(); ++k)
+        holds.push_back([held] { held.wait_for(testsupport::kHoldBound); });
+    photos::detail::submitPhotoWork(photos::detail::WorkPriority::request, std::move(holds));
+    tap(*pager->saveSlowMotionButton, 0);
+    auto progressShown = [&] {
+        auto* progress = pager->progressAlert();
+        return progress && progress->alert().presentingViewController() != nullptr;
+    };
+    const bool asked = waitFor(progressShown);
+    release.set_value();
+    ASSERT_TRUE(asked);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(testsupport::kHangGuardSeconds);
+    dispatch::runMainLoop([&] { return !progressShown() || std::chrono::steady_clock::now() > giveUp; });
+    ASSERT_FALSE(progressShown());
+    // The copy's export runs on a thread of its own: its file is made with
+    // the main queue standing.
+    const fs::path temporary = foundation::temporaryFolder();
+    auto theCopy = [&]() -> std::optional<fs::path> {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(temporary, ignored))
+            if (entry.path().filename().string().starts_with("VID_")) return entry.path();
+        return std::nullopt;
+    };
+    ASSERT_TRUE(testsupport::stepUntil([&] { return theCopy().has_value(); },
+                                       [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
+    const fs::path copy = *theCopy();
+    // The data folder as the kill leaves it: the records of the work under way, the copy begun.
+    std::vector<std::pair<fs::path, foundation::Data>> records;
+    for (const auto& entry : fs::directory_iterator(quorin::unfinishedWorkFolder()))
+        if (auto bytes = foundation::readFile(entry.path())) records.emplace_back(entry.path(), *bytes);
+    ASSERT_FALSE(records.empty()) << "the save is written down from its start";
+
+    // This process goes on to the save's end; then the folder is put back as the kill left it.
+    ASSERT_TRUE(waitFor([&] { return library->fetchAssets().count() == before + 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        auto* saved = dynamic_cast<ui::AlertController*>(presented());
+        return saved && saved->message == quorin::localizedText("slowMotionSaved");
+    }));
+    ASSERT_TRUE(waitFor([&] { return presented() == nullptr; })) << "the confirmation closes by itself";
+    clock.advance(1);
+    for (const auto& [file, bytes] : records) ASSERT_TRUE(foundation::writeFileAtomically(file, bytes));
+    std::ofstream(copy, std::ios::binary) << "ftyp, cut short";
+
+    // The next launch tidies before anything lists what was left behind.
+    quorin::tidyUnfinishedWork();
+    EXPECT_FALSE(fs::exists(copy)) << copy.filename().string() << " is left";
+    auto* recoveryButton = buttonSending(*grid, "fileRecoveryAction:");
+    ASSERT_NE(recoveryButton, nullptr);
+    tap(*recoveryButton);
+    quorin::FileRecovery* recovery = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (recovery = dynamic_cast<quorin::FileRecovery*>(nav->topViewController())) != nullptr; }))
+        << "Recovery not reached";
+    for (const auto& name : recovery->audioFileNames) EXPECT_FALSE(name.starts_with("VID_")) << name << " is listed";
+    EXPECT_EQ(quorin::unfinishedSlowMotionSaves().size(), 1u) << "the save is offered again";
 }
 
 // The countdown of a real save: set to the clip's whole seconds once the

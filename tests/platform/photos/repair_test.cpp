@@ -314,6 +314,12 @@ TEST(Repair, AlbumsAreToldLostOnlyWhereTheLibraryHadThem) {
     }
 }
 
+// The library folder `from` copied to `to` as a process killed now leaves it.
+void copyAsAKillLeavesIt(const fs::path& from, const fs::path& to) {
+    fs::copy(from, to, fs::copy_options::recursive);
+    fs::remove(to / "Catalogue.sqlite-shm");  // memory of the process, rebuilt from the log
+}
+
 // The library folder as a process killed at `phase` of the next change of
 // `library` leaves it, copied to `to` at that point.
 void changeKilledAt(PhotoLibrary& library, ChangePhase phase, const fs::path& to,
@@ -322,8 +328,7 @@ void changeKilledAt(PhotoLibrary& library, ChangePhase phase, const fs::path& to
     bool copied = false;
     PhotoLibrary::setChangePhaseHookForTesting([&](ChangePhase now) {
         if (now != phase || copied) return;
-        fs::copy(from, to, fs::copy_options::recursive);
-        fs::remove(to / "Catalogue.sqlite-shm");  // memory of the process, rebuilt from the log
+        copyAsAKillLeavesIt(from, to);
         copied = true;
     });
     EXPECT_FALSE(library.performChangesAndWait(change));
@@ -399,6 +404,70 @@ TEST(Repair, ALostCatalogueIsToldAsAlbumsLostWhereTheLibraryHadThem) {
         auto counts = foundation::readFile(path / "Album counts").value_or(foundation::Data{});
         EXPECT_EQ(std::string(counts.begin(), counts.end()), "collections 0\nmemberships 0\n");
         EXPECT_FALSE((*PhotoLibrary::open(path))->repairToReport());  // told once
+    }
+}
+
+// The library folder as a process killed at `phase` (its first time) of
+// opening `from` leaves it, copied to `to` at that point.
+void openingKilledAt(const fs::path& from, ChangePhase phase, const fs::path& to) {
+    bool copied = false;
+    PhotoLibrary::setChangePhaseHookForTesting([&](ChangePhase now) {
+        if (now != phase || copied) return;
+        copyAsAKillLeavesIt(from, to);
+        copied = true;
+    });
+    EXPECT_TRUE(PhotoLibrary::open(from));
+    PhotoLibrary::setChangePhaseHookForTesting(nullptr);
+    ASSERT_TRUE(copied);
+}
+
+// A process killed while its opening builds a catalogue anew, once the new
+// catalogue is written and before the tidying that tells of the repair has
+// committed (nothing read back into it yet, or items being taken back from
+// their files): the next opening tells the repair all the same, albums lost
+// where the library had them, once.
+TEST(Repair, ARebuildAKillCutShortIsToldAtTheNextOpening) {
+    const struct {
+        const char* name;
+        bool withAlbum;
+        void (*damage)(const fs::path&);  // none: the catalogue is lost
+        ChangePhase killedAt;
+        bool albumsLost;
+    } cases[] = {
+        {"lost, killed once the new catalogue was written", true, nullptr, ChangePhase::catalogueCreated, true},
+        {"lost, killed taking items back", true, nullptr, ChangePhase::itemAdopted, true},
+        {"lost, no album, killed taking items back", false, nullptr, ChangePhase::itemAdopted, false},
+        {"damaged, killed before anything was read back", true, garbageOverTheDateIndex, ChangePhase::catalogueCreated,
+         true},
+        {"damaged, no album, killed before anything was read back", false, garbageOverTheDateIndex,
+         ChangePhase::catalogueCreated, false},
+        {"damaged, killed taking items back", true, garbageOverTheFirstItems, ChangePhase::itemAdopted, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        const fs::path path = folder.path() / "Library", killed = folder.path() / "Killed";
+        makeLibrary(path, c.withAlbum);
+        if (c.damage)
+            c.damage(path / "Catalogue.sqlite");
+        else
+            ASSERT_TRUE(fs::remove(path / "Catalogue.sqlite"));
+        ASSERT_NO_FATAL_FAILURE(openingKilledAt(path, c.killedAt, killed));
+
+        auto library = *PhotoLibrary::open(killed);
+        FetchOptions everything;
+        everything.includeHiddenAssets = true;
+        EXPECT_EQ(library->fetchAssets(everything).count(), 60u);
+        const std::size_t albums = library->fetchTopLevelUserCollections().count();
+        EXPECT_EQ(albums, c.albumsLost || !c.withAlbum ? 0u : 1u);
+        auto report = library->repairToReport();
+        ASSERT_TRUE(report);
+        EXPECT_TRUE(report->rebuilt);
+        EXPECT_EQ(report->items, 60);
+        EXPECT_EQ(report->albumsLost, c.albumsLost);
+        EXPECT_FALSE(library->repairToReport());
+        library.reset();
+        EXPECT_FALSE((*PhotoLibrary::open(killed))->repairToReport());  // and only once
     }
 }
 
