@@ -107,7 +107,9 @@ void MainView::defineCaptureActions() {
 // ---- a photo's progress
 
 void MainView::didStartTakingPhoto() {
-    if (shutterButton) shutterButton->setUserInteractionEnabled(false);
+    // A still beside a take (the watch's, the still button's) leaves the
+    // record button usable: it is the take's Stop.
+    if (shutterButton && !isRecordLookShown()) shutterButton->setUserInteractionEnabled(false);
     foundation::print("didStartTakingPhoto");
     showProgress(*this);
 }

@@ -53,7 +53,8 @@ public:
     // or 30 seconds, which replaces a running one. A choice the shutter
     // refuses (a RAW photo at a zoom) starts nothing.
     void selectShutterType(int tag);
-    // The exposure running since the bulb was chosen, taken now.
+    // The exposure running since the bulb was chosen, taken now; the
+    // watch's shutter takes a timed exposure's so too.
     void takeBulbPhoto();
     // The exposure under way ends without a further picture: the stack is
     // dropped (a photo still in the camera keeps it for its save) and the

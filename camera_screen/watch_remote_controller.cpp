@@ -11,6 +11,7 @@
 #include "app/core/main_settings.h"
 #include "camera_screen/exposure_panel_controller.h"
 #include "camera_screen/main_view.h"
+#include "camera_screen/nd_exposure_controller.h"
 #include "camera_screen/shutter_controller.h"
 #include "platform/dispatch/queue.h"
 #include "platform/foundation/console.h"
@@ -150,6 +151,10 @@ const WatchKey kWatchKeys[] = {
          // Dual video takes no still: its shutter is the record button, as on
          // the phone (through the same gate).
          if (S::defaultSettings.quorinModeTag.get() == dualVideoMode) return s.shutterButtonAction(nullptr);
+         // During an ND exposure the photo is the exposure's, as the bulb's
+         // shutter takes it: counted among its photos, so a Stop right
+         // after keeps it rather than clearing the stack under it.
+         if (inNDPhotoMode() && s.ndExposure().holdsStackInLedger()) return s.ndExposure().takeBulbPhoto();
          s.shutter().handleShutterWithTimer();
      }},
     {"exposureValue", K::number,

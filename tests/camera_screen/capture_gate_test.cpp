@@ -6,6 +6,9 @@
 // camera from the settings menu, the gallery) either goes through or is
 // refused as what the capture holds says, the phone's lock and the watch's
 // answer agree, and the work still ends with its result in the library once.
+// The shutter (the screen's, the watch's, the volume keys') and Stop pressed
+// during each capture do what the screen's own shutter and Stop do there,
+// and again the work ends with each result once and nothing else started.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -120,7 +123,14 @@ struct Held {
 
 void PrintTo(const Held& h, std::ostream* os) { *os << h.name; }
 
-class EveryChange : public CaptureGate, public testing::WithParamInterface<Held> {
+// The modes the captures run in, what each holds; by Capture.
+const Held kHeld[] = {Held{Capture::take, "Take", quorin::timeLapseMode, true, true, true, true},
+                      Held{Capture::ndExposure, "NDExposure", quorin::ndPhotoMode, true, true, true, true},
+                      Held{Capture::hdrFrames, "HDRFrames", quorin::hdrMode, true, true, true, false},
+                      Held{Capture::panorama, "PanoramaFrames", quorin::panoramaMode, true, true, false, false},
+                      Held{Capture::photo, "Photo", quorin::photoMode, false, false, false, false}};
+
+class CaptureInFlight : public CaptureGate {
 protected:
     // The capture begun as a user begins it, still under way.
     void begin(const Held& h) {
@@ -168,12 +178,12 @@ protected:
                 break;
         }
     }
-    // The work ended as its own control ends it; its result in the library once.
-    void end(const Held& h) {
+    // The work ended as its own control ends it; its result in the library
+    // once, and the `extra` photos a press added to it once each.
+    void end(const Held& h, std::size_t extra = 0) {
         switch (h.capture) {
             case Capture::take:
                 tap(*screen->shutterButton);
-                ASSERT_TRUE(stepUntil([&] { return stored() == before_ + 1 && !quorin::WorkLedger::shared().takeUnfinished(); }));
                 break;
             case Capture::ndExposure:
                 tap(*screen->multiPurposeButton);
@@ -189,22 +199,27 @@ protected:
                 screen->resetPanoramaCapture();
                 step(0.6);
                 break;
-            case Capture::photo:
-                ASSERT_TRUE(stepUntil([&] { return stored() == before_ + 1; })) << "the photo reached the library";
-                break;
+            case Capture::photo: break;
         }
+        ended(h, extra);
+    }
+    // The work has ended: what it leaves reaches the library, once.
+    void ended(const Held& h, std::size_t extra) {
+        const bool leavesAResult = h.capture == Capture::take || h.capture == Capture::ndExposure ||
+                                   h.capture == Capture::photo;
+        const std::size_t results = before_ + (leavesAResult ? 1 : 0) + extra;
+        ASSERT_TRUE(stepUntil([&] { return stored() >= results && !quorin::WorkLedger::shared().takeUnfinished(); }))
+            << "the work's result reached the library";
         step(2.0);
-        const std::size_t results = h.capture == Capture::take || h.capture == Capture::ndExposure ||
-                                            h.capture == Capture::photo
-                                        ? 1
-                                        : 0;
-        EXPECT_EQ(stored(), before_ + results) << "the work's result, once";
+        EXPECT_EQ(stored(), results) << "the work's result, once";
         EXPECT_FALSE(quorin::WorkLedger::shared().holds(quorin::held::mode | quorin::held::camera))
             << "the work ended";
     }
 
     std::size_t before_ = 0;
 };
+
+class EveryChange : public CaptureInFlight, public testing::WithParamInterface<Held> {};
 
 TEST_P(EveryChange, IsRefusedWhereTheCaptureHoldsItAndThePhoneAndTheWatchAgree) {
     const Held h = GetParam();
@@ -276,14 +291,135 @@ TEST_P(EveryChange, IsRefusedWhereTheCaptureHoldsItAndThePhoneAndTheWatchAgree) 
     EXPECT_TRUE(screen->fronCamerButton->isUserInteractionEnabled());
 }
 
+INSTANTIATE_TEST_SUITE_P(InFlight, EveryChange, testing::ValuesIn(kHeld),
+                         [](const testing::TestParamInfo<Held>& info) { return std::string(info.param.name); });
+
+// ---- the table: the shutter and Stop against every capture in flight
+
+// The shutter from the screen, the watch and the volume keys; the screen's
+// Stop (the multi-purpose button: the watch has none, its ND keys only show
+// its ghost mode); two shutters at one moment.
+enum class PressFrom { shutter, watchShutter, volumeKey, stop, shutterAndWatchAtOnce };
+
+const char* pressFromName(PressFrom from) {
+    switch (from) {
+        case PressFrom::shutter: return "Shutter";
+        case PressFrom::watchShutter: return "WatchShutter";
+        case PressFrom::volumeKey: return "VolumeKey";
+        case PressFrom::stop: return "Stop";
+        case PressFrom::shutterAndWatchAtOnce: return "ShutterAndWatchAtOnce";
+    }
+    return "";
+}
+
+enum class PressDoes {
+    endsIt,     // the work ends as its own control ends it
+    addsPhoto,  // one more photo: a bulb photo, a still beside the take, a second photo
+    addsFrame,  // the bracket's or the panorama's next frame
+    nothing,    // no press there: nothing asked for, nothing started
+};
+
+struct PressDuring {
+    Capture capture;
+    PressFrom from;
+    PressDoes does;
+};
+
+std::string pressDuringName(const PressDuring& p) {
+    return std::string(kHeld[int(p.capture)].name) + "_" + pressFromName(p.from);
+}
+
+void PrintTo(const PressDuring& p, std::ostream* os) { *os << pressDuringName(p); }
+
+class EveryPress : public CaptureInFlight, public testing::WithParamInterface<PressDuring> {
+protected:
+    void press(PressFrom from) {
+        auto watchShutter = [] {
+            watch::TestPeer::shared().sendMessage({{"shutterAction", 1}}, [](const watch::Message&) {});
+        };
+        switch (from) {
+            case PressFrom::shutter: tap(*screen->shutterButton); break;
+            case PressFrom::watchShutter: watchShutter(); break;
+            case PressFrom::volumeKey: ui::HardwareButtons::shared().press(ui::HardwareButton::volumeDown); break;
+            // Its own action, whatever the lock and the mode left of it.
+            case PressFrom::stop: pressAction(*screen->multiPurposeButton); break;
+            case PressFrom::shutterAndWatchAtOnce:
+                tap(*screen->shutterButton);
+                watchShutter();
+                break;
+        }
+        // The press reaches the camera; no frame comes yet to finish a photo.
+        step(0.3);
+    }
+    std::size_t frames() {
+        return screen->hdrBracket().frames().size() + screen->panoramaControls->panaromaImages.size();
+    }
+};
+
+// The press, then at once the work's own end (Stop for the exposure, the
+// shutter for the take, with the press's photo still in the camera) unless
+// the press ended it; a frame is awaited first.
+TEST_P(EveryPress, DoesWhatTheScreensShutterOrStopDoesAndTheWorkEndsWithEachResultOnce) {
+    const PressDuring p = GetParam();
+    const Held& h = kHeld[int(p.capture)];
+    S::defaultSettings.isHDRManual = 1;
+    S::defaultSettings.isVolumeButtonShutterOn = true;
+    media::AudioSession::shared().setOutputVolume(0.5f);
+    open(h.mode);
+    before_ = stored();
+    ASSERT_NO_FATAL_FAILURE(begin(h));
+    const std::size_t framesBefore = frames();
+    console.clear();
+    press(p.from);
+    if (p.does == PressDoes::addsFrame) {
+        ASSERT_TRUE(stepUntil([&] {
+            return frames() > framesBefore && screen->panoramaControls->framesInFlight() == 0;
+        })) << "the next frame";
+        step(1.0);
+        EXPECT_EQ(frames(), framesBefore + 1) << "one frame for the press";
+    }
+    if (p.does == PressDoes::endsIt) ended(h, 0);
+    else end(h, p.does == PressDoes::addsPhoto ? 1 : 0);
+    EXPECT_EQ(photoRequests(), p.does == PressDoes::addsPhoto || p.does == PressDoes::addsFrame ? 1u : 0u)
+        << "photos asked for";
+    EXPECT_TRUE(stepUntil([] { return quorin::WorkLedger::shared().openCount() == 0; })) << "work left under way";
+    EXPECT_FALSE(screen->recording().isRecorderRunning()) << "a take started";
+    EXPECT_FALSE(screen->shutter().isSelfTimerRunning()) << "a countdown started";
+    EXPECT_EQ(frames(), 0u) << "frames collected";
+    EXPECT_EQ(screen->presentedViewController(), nullptr) << "a page covers the camera";
+}
+
+// The screen's shutter ends a take, takes a bulb photo during an ND
+// exposure, the next frame or photo elsewhere; the watch's does the same,
+// but beside a take it is the still's (where the screen's shutter records,
+// the watch's takes photos); the volume keys shoot only in photo, panorama
+// and depth photo, and are no shutter elsewhere. Stop ends the ND exposure
+// and is no Stop elsewhere (a take's is its shutter). The panorama takes
+// one press at a time.
 INSTANTIATE_TEST_SUITE_P(
-    InFlight, EveryChange,
-    testing::Values(Held{Capture::take, "Take", quorin::timeLapseMode, true, true, true, true},
-                    Held{Capture::ndExposure, "NDExposure", quorin::ndPhotoMode, true, true, true, true},
-                    Held{Capture::hdrFrames, "HDRFrames", quorin::hdrMode, true, true, true, false},
-                    Held{Capture::panorama, "PanoramaFrames", quorin::panoramaMode, true, true, false, false},
-                    Held{Capture::photo, "Photo", quorin::photoMode, false, false, false, false}),
-    [](const testing::TestParamInfo<Held>& info) { return std::string(info.param.name); });
+    InFlight, EveryPress,
+    testing::Values(PressDuring{Capture::take, PressFrom::shutter, PressDoes::endsIt},
+                    PressDuring{Capture::take, PressFrom::watchShutter, PressDoes::addsPhoto},
+                    PressDuring{Capture::take, PressFrom::volumeKey, PressDoes::nothing},
+                    PressDuring{Capture::take, PressFrom::stop, PressDoes::nothing},
+                    PressDuring{Capture::ndExposure, PressFrom::shutter, PressDoes::addsPhoto},
+                    PressDuring{Capture::ndExposure, PressFrom::watchShutter, PressDoes::addsPhoto},
+                    PressDuring{Capture::ndExposure, PressFrom::volumeKey, PressDoes::nothing},
+                    PressDuring{Capture::ndExposure, PressFrom::stop, PressDoes::endsIt},
+                    PressDuring{Capture::hdrFrames, PressFrom::shutter, PressDoes::addsFrame},
+                    PressDuring{Capture::hdrFrames, PressFrom::watchShutter, PressDoes::addsFrame},
+                    PressDuring{Capture::hdrFrames, PressFrom::volumeKey, PressDoes::nothing},
+                    PressDuring{Capture::hdrFrames, PressFrom::stop, PressDoes::nothing},
+                    PressDuring{Capture::panorama, PressFrom::shutter, PressDoes::addsFrame},
+                    PressDuring{Capture::panorama, PressFrom::watchShutter, PressDoes::addsFrame},
+                    PressDuring{Capture::panorama, PressFrom::volumeKey, PressDoes::addsFrame},
+                    PressDuring{Capture::panorama, PressFrom::stop, PressDoes::nothing},
+                    PressDuring{Capture::panorama, PressFrom::shutterAndWatchAtOnce, PressDoes::addsFrame},
+                    PressDuring{Capture::photo, PressFrom::shutter, PressDoes::addsPhoto},
+                    PressDuring{Capture::photo, PressFrom::watchShutter, PressDoes::addsPhoto},
+                    PressDuring{Capture::photo, PressFrom::volumeKey, PressDoes::addsPhoto},
+                    PressDuring{Capture::photo, PressFrom::stop, PressDoes::nothing}),
+    [](const testing::TestParamInfo<PressDuring>& info) { return pressDuringName(info.param); });
 
 // ---- the ND exposure
 
