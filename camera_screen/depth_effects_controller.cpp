@@ -76,6 +76,9 @@ void DepthEffectsController::didClearDepthFilter() {
     if (screen.selectedDepthLabel) screen.selectedDepthLabel->setText("Empty");
     playHaptic(screen.audioHaptic, &AudioHaptic::filmRoll2);
     S::runTimeValues.isDepthEffectActive = false;
+    // A filtered still asked for is not coming: its entry closes now, not at
+    // the next frame (none may come).
+    screen.cameraFeedManager().endFilteredDepthStill();
     screen.cameraFeedManager().clearFilters();
     screen.setCapturePreviewVisible(true);
     if (screen.filmRollImage) screen.filmRollImage->setImage(ui::Image::named("emptyRoll"));

@@ -63,6 +63,7 @@ void MainView::selectCameraMode(int tag) {
     manager.resetDepthMixFilter();
     rt.isLiveFilterSelected = false;
     rt.isDepthEffectActive = false;
+    manager.endFilteredDepthStill();  // a filtered still asked for in the mode left is not coming
     filmOpenButton->setUserInteractionEnabled(true);
     manager.setLivePhotoMode(QuorinCameraFeedManager::LivePhotoMode::off);
     dualContainer->setHidden(true);

@@ -97,6 +97,9 @@ void QuorinCameraFeedManager::replaceVideoInput(capture::DeviceType type, captur
         report(QuorinErrorType::couldntCreateVideoDeviceInput, input.error());
         return onMain(completion, false);
     }
+    // The camera changes: the frames of the next one (or of the previous one
+    // come back) answer no filtered still asked for of this one.
+    endFilteredDepthStill();
     auto& session = *session_;
     session.beginConfiguration();
     session.removeOutput(videoDataOutput_);
@@ -165,6 +168,9 @@ void QuorinCameraFeedManager::applyVideoPreset(capture::SessionPreset preset, st
     }
     clearVideoFormats();
     sessionQueue_.async([this, preset, completion = std::move(completion)] {
+        // The session is configured for another mode: a filtered still asked
+        // for in the one before is not coming.
+        endFilteredDepthStill();
         if (!session_->canSetSessionPreset(preset)) {
             session_->setSessionPreset(capture::SessionPreset::high);
             report(QuorinErrorType::selectedpresetnotsupportedswitchingtoHighpreset);

@@ -153,6 +153,9 @@ void QuorinCameraFeedManager::applyPhotoConfiguration(capture::SessionPreset pre
     }
     clearVideoFormats();
     sessionQueue_.async([this, preset] {
+        // The session is configured for another mode: a filtered still asked
+        // for in the one before is not coming.
+        endFilteredDepthStill();
         auto input = videoDeviceInput();
         if (!input) return;  // the camera went away meanwhile: nothing to configure
         auto& session = *session_;

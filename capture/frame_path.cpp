@@ -64,6 +64,9 @@ void QuorinCameraFeedManager::processVideoFrame(const pix::SampleBufferRef& samp
     std::lock_guard frameLock(frameMutex_);
     auto target = delegate();
     const auto& image = sample->imageBuffer();
+    // A picture that comes without the synchroniser has no depth to mix in:
+    // the filtered still asked for is not coming.
+    if (isVideoOutput(output) && saveCurrentFilteredDepth) endFilteredDepthStill();
 
     if (values.isWatchViewActive && image && target) {
         if (auto jpeg = watchFrameEncoder_.encode(*image)) target->sendFrameToWatch(*jpeg);
@@ -189,48 +192,54 @@ void QuorinCameraFeedManager::didOutputSynchronizedDataCollection(
     const auto* video = collection.sampleBufferData(videoDataOutput_.get());
     if (values.isDepthEffectActive) {
         const auto* depth = collection.depthData(depthDataOutput_.get());
-        if (depth && !depth->depthDataWasDropped && depth->depthData && video && !video->sampleBufferWasDropped &&
-            video->sampleBuffer)
-            processDepthFrame(video->sampleBuffer, *depth->depthData);
+        // A frame the camera dropped (its picture or its map) leaves the
+        // filtered still asked for to the next one; a frame delivered answers
+        // it, with the mix or, when none could be made, by ending it.
+        const bool delivered = video && !video->sampleBufferWasDropped && !(depth && depth->depthDataWasDropped);
+        pix::PixelBufferRef mixed;
+        if (delivered && video->sampleBuffer && depth && depth->depthData)
+            mixed = processDepthFrame(video->sampleBuffer, *depth->depthData);
+        if (delivered) answerFilteredDepthStill(mixed);
         const auto* sound = collection.sampleBufferData(audioOutput_.get());
         if (sound && !sound->sampleBufferWasDropped && sound->sampleBuffer && modeTag() == 10 &&
             values.isWriterRecording)
             appendToWriter(sound->sampleBuffer, nullptr, *audioOutput_, nullptr);
         return;
     }
+    // Frames without the depth effect answer no filtered still.
+    if (saveCurrentFilteredDepth) endFilteredDepthStill();
     if (video && !video->sampleBufferWasDropped && video->sampleBuffer && video->sampleBuffer->imageBuffer())
         showInPreview(video->sampleBuffer->imageBuffer());
 }
 
-void QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& sample, const capture::DepthData& depth) {
+pix::PixelBufferRef QuorinCameraFeedManager::processDepthFrame(const pix::SampleBufferRef& sample,
+                                                               const capture::DepthData& depth) {
     auto& values = MainSettings::runTimeValues;
-    if (!renderingEnabled || !depth.depthDataMap()) return;
+    if (!renderingEnabled || !depth.depthDataMap()) return nullptr;
     const auto textureFormat = depthTextureFormat(depth.depthDataType());
-    if (!textureFormat) return;
+    if (!textureFormat) return nullptr;
     const auto range = minMaxDepthValues(*depth.depthDataMap(), *textureFormat);
     // A map without one finite value has no range to steer the mix by.
-    if (!range) return;
+    if (!range) return nullptr;
     auto oriented = depth.byApplyingExifOrientation(6);
     depthDataMap_ = oriented ? oriented->depthDataMap() : nullptr;
 
     const auto& buffer = sample->imageBuffer();
     const auto& format = sample->formatDescription();
-    if (!buffer || !format || !videoFilter_) return;
+    if (!buffer || !format || !videoFilter_) return nullptr;
     if (!videoFilter_->isPrepared()) videoFilter_->prepareFilter(format, kRetainedBufferHint);
     auto effect = videoFilter_->renderPixelBuffer(buffer);
-    if (!effect || !depthDataMap_) return;
+    if (!effect || !depthDataMap_) return nullptr;
     if (!depthMixFilter_.isPrepared()) depthMixFilter_.prepare(format, kRetainedBufferHint);
     depthMixFilter_.depthRenderParameters = {range->first, range->second - range->first};
     auto mixed = depthMixFilter_.render(buffer, effect, depthDataMap_, *textureFormat);
-    if (!mixed) return;
+    if (!mixed) return nullptr;
     showInPreview(mixed);
     if (modeTag() == 10 && values.isWriterRecording) {
         foundation::debug("writing depth video");
         appendToWriter(sample, nullptr, *videoDataOutput_, mixed);
     }
-    // The still's entry closes when its save ends.
-    if (values.isDepthEffectActive && saveCurrentFilteredDepth)
-        saveCurrentDepthFrame([hold = takeFilteredDepthHold()] {});
+    return mixed;
 }
 
 // Renderers.

@@ -339,18 +339,6 @@ std::shared_ptr<photos::PhotoLibrary> QuorinCameraFeedManager::photoLibrary() co
     return photoLibrary_ ? photoLibrary_ : photos::PhotoLibrary::shared();
 }
 
-void QuorinCameraFeedManager::holdFilteredDepthStill() {
-    auto hold = WorkLedger::shared().open(
-        WorkEntry{WorkKind::photo, {}, "the filtered depth still", {}, [] { return false; }});
-    std::lock_guard lock(filteredDepthMutex_);
-    filteredDepthHold_ = std::move(hold);
-}
-
-WorkTicketRef QuorinCameraFeedManager::takeFilteredDepthHold() {
-    std::lock_guard lock(filteredDepthMutex_);
-    return std::exchange(filteredDepthHold_, nullptr);
-}
-
 void QuorinCameraFeedManager::startPhotoCapture() {
     // The photo is made, handed on and saved as the press asked, whatever is
     // chosen while it is on its way.
@@ -412,11 +400,6 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             });
             if (auto target = delegate()) target->showCaptureWarning(makeError(QuorinErrorType::noRAWFormatFound));
         }
-        if (request.saveFilteredDepth) {
-            holdFilteredDepthStill();
-            saveCurrentFilteredDepth = true;
-        }
-
         const std::int64_t id = request.settings.uniqueID();
         // Main-queue work may run after the manager has gone: it holds the
         // delegate weakly rather than the manager.
@@ -516,6 +499,11 @@ void QuorinCameraFeedManager::startPhotoCapture() {
             noPanoramaFrame();
             return;
         }
+        // The filtered still is asked for once the photo is on its way, and
+        // only of a running session: a session stopped before the request
+        // reached this queue has no frame to answer it (its stop, on this
+        // queue too, ended every still asked for before it).
+        if (request.saveFilteredDepth && session_->isRunning()) askForFilteredDepthStill();
         if (request.bracket) foundation::debug("photoBracketSettings");
     });
 }

@@ -83,6 +83,8 @@ QuorinCameraFeedManager::~QuorinCameraFeedManager() {
     dataOutputQueue_.sync([] {});
     audioDataOutputQueue_.sync([] {});
     if (session_->isRunning()) session_->stopRunning();
+    // No frame of this manager's comes to answer a filtered still.
+    endFilteredDepthStill();
 }
 
 void QuorinCameraFeedManager::setDelegate(ui::Weak<QuorinCameraDelegate> delegate) {
@@ -265,6 +267,9 @@ void QuorinCameraFeedManager::startSession() {
 
 void QuorinCameraFeedManager::stopSession(std::function<void(bool)> completion) {
     sessionQueue_.async([this, completion = std::move(completion)] {
+        // Whichever way this ends, no frame of this session comes to answer
+        // a filtered still asked for before it.
+        endFilteredDepthStill();
         if (setupResult_ != SessionSetupResult::success) {
             report(QuorinErrorType::setupResultFailed);
             if (completion) completion(false);

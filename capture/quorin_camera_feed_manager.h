@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/core/error_catalogue.h"
+#include "app/core/work_ledger.h"
 #include "capture/depth_mix_filter.h"
 #include "capture/preview_metal_view.h"
 #include "capture/quorin_camera_delegate.h"
@@ -303,12 +304,26 @@ public:
     DepthMixFilter& depthMixFilter() { return depthMixFilter_; }
     const std::shared_ptr<PreviewMetalView>& previewMetalView() const { return previewMetalView_; }
     std::atomic<bool> renderingEnabled{true};
+    // A depth photo's filtered still: the next depth frame the preview shows
+    // after the photo, saved into the library as a photo of its own. Up from
+    // the request until the request ends, whichever way: the still saved (or
+    // its save failed), or the still not coming (the next delivered frame
+    // could not be mixed, a frame came without the depth effect, the effect
+    // was turned off, the camera or the mode changed, the session stopped or
+    // failed). Lowered only with the still's entry (below).
     std::atomic<bool> saveCurrentFilteredDepth{false};
     // The filtered depth still a photo asks for is work of its own until it
     // is saved: its entry opens with the request (a quit waits for it, even
-    // after the photo's own entry closed) and goes with the save.
-    void holdFilteredDepthStill();
-    WorkTicketRef takeFilteredDepthHold();
+    // after the photo's own entry closed) and closes as the request ends, the
+    // flag going down with it. Any thread. A still already asked for answers
+    // a second request too: one entry stands for both.
+    void askForFilteredDepthStill();
+    // The still asked for is not coming: the flag goes down and its entry
+    // closes (nothing when none is asked for). Any thread; the camera screen
+    // calls it as the depth effect is turned off or the mode changes, the
+    // manager as the session stops or fails and as the camera or the mode's
+    // configuration changes, the frame path for a frame that cannot answer it.
+    void endFilteredDepthStill();
 
 protected:
     // Session observers: registered when the session starts, removed when it stops.
@@ -336,7 +351,9 @@ private:
     void processVideoFrame(const pix::SampleBufferRef& sample, capture::Output& output);
     void filterVideoFrame(const pix::SampleBufferRef& sample, capture::Output& output);
     void stackNDFrame(const pix::SampleBufferRef& sample, capture::Output& output);
-    void processDepthFrame(const pix::SampleBufferRef& sample, const capture::DepthData& depth);
+    // The effect mixed in by depth, shown and recorded; the mix, none when
+    // the frame could not be mixed.
+    pix::PixelBufferRef processDepthFrame(const pix::SampleBufferRef& sample, const capture::DepthData& depth);
     void appendToWriter(const pix::SampleBufferRef& sample, capture::Output* deliveredBy, capture::Output& treatedAs,
                         const pix::PixelBufferRef& pixelBuffer);
     void showInPreview(const pix::PixelBufferRef& buffer);
@@ -373,8 +390,22 @@ private:
         std::atomic<int> livePhotoCaptures{0};
     };
     std::shared_ptr<PhotoRequests> photoRequests_ = std::make_shared<PhotoRequests>();
+    // The filtered depth still's entry, changed together with the flag under
+    // the lock, so that exactly one of the frame that answers the request,
+    // its save and the steps that end it takes the entry. Nothing but the
+    // save's completion (which holds the ticket itself, not the manager)
+    // carries it past the manager.
     std::mutex filteredDepthMutex_;
     WorkTicketRef filteredDepthHold_;
+    // Takes the request for the one frame or save that answers it: none when
+    // none was asked for (the flag was down); else the entry's hold.
+    std::optional<WorkTicketRef> claimFilteredDepthStill();
+    // The frame path's answer to a request, after each delivered depth frame:
+    // the still saved from `mixed`, or, with no mix, the request ended.
+    void answerFilteredDepthStill(const pix::PixelBufferRef& mixed);
+    // Saves `frame` as the filtered depth still; the entry `hold` (if any)
+    // closes as the save ends, whichever way, before `done` runs.
+    void saveDepthFrame(const pix::PixelBufferRef& frame, WorkTicketRef hold, FrameSaveCompletion done);
     std::unique_ptr<location::LocationManager> locationManager_ = std::make_unique<location::LocationManager>();
     std::shared_ptr<photos::PhotoLibrary> photoLibrary_;
     std::shared_ptr<PreviewMetalView> previewMetalView_;

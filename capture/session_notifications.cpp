@@ -107,6 +107,8 @@ void QuorinCameraFeedManager::subjectAreaDidChange(const dispatch::Notification&
 
 void QuorinCameraFeedManager::sessionRuntimeError(const dispatch::Notification& notification) {
     foundation::debug("sessionRuntimeError");
+    // The session that fails stops: no frame comes to answer a filtered still.
+    endFilteredDepthStill();
     auto found = notification.userInfo.find(capture::kSessionErrorKey);
     if (found == notification.userInfo.end()) return;
     const auto* error = std::any_cast<capture::CaptureError>(&found->second);

@@ -1,13 +1,17 @@
 // The two one-shot frame saves into the photo library: the stacked ND frame
 // once an ND photo has finished, and the filtered depth preview frame after
-// a depth-effect photo. A frame the library does not take is kept among the
-// kept captures and reported, as any other capture.
+// a depth-effect photo, with the request for that still and its entry in the
+// work ledger. A frame the library does not take is kept among the kept
+// captures and reported, as any other capture.
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "app/core/jpeg_encoding_helpers.h"
 #include "app/core/kept_captures.h"
 #include "app/core/run_time_values.h"
+#include "app/core/work_ledger.h"
 #include "capture/library_failure_text.h"
 #include "capture/quorin_camera_feed_manager.h"
 #include "capture/recording_library.h"
@@ -117,10 +121,66 @@ std::optional<foundation::Data> QuorinCameraFeedManager::frameJPEG(const pix::Pi
     return jpeg;
 }
 
-void QuorinCameraFeedManager::saveCurrentDepthFrame(FrameSaveCompletion done) {
-    SaveEnd end{std::move(done)};
+void QuorinCameraFeedManager::askForFilteredDepthStill() {
+    auto hold = WorkLedger::shared().open(
+        WorkEntry{WorkKind::photo, {}, "the filtered depth still", {}, [] { return false; }});
+    WorkTicketRef spare;  // let go outside the lock
+    std::lock_guard lock(filteredDepthMutex_);
+    if (filteredDepthHold_)
+        spare = std::move(hold);
+    else
+        filteredDepthHold_ = std::move(hold);
+    saveCurrentFilteredDepth = true;
+}
+
+void QuorinCameraFeedManager::endFilteredDepthStill() {
+    WorkTicketRef hold;  // closes the entry outside the lock
+    std::lock_guard lock(filteredDepthMutex_);
     saveCurrentFilteredDepth = false;
-    auto frame = previewMetalView_ ? previewMetalView_->pixelBuffer() : nullptr;
+    hold = std::exchange(filteredDepthHold_, nullptr);
+}
+
+std::optional<WorkTicketRef> QuorinCameraFeedManager::claimFilteredDepthStill() {
+    WorkTicketRef hold;
+    bool asked = false;
+    {
+        std::lock_guard lock(filteredDepthMutex_);
+        asked = saveCurrentFilteredDepth.exchange(false);
+        // An entry left without its flag (the flag lowered by hand) answers
+        // nothing: it goes too.
+        hold = std::exchange(filteredDepthHold_, nullptr);
+    }
+    if (!asked) return std::nullopt;
+    return hold;
+}
+
+void QuorinCameraFeedManager::answerFilteredDepthStill(const pix::PixelBufferRef& mixed) {
+    if (!saveCurrentFilteredDepth) return;
+    auto still = claimFilteredDepthStill();
+    if (!still) return;  // ended meanwhile
+    if (!mixed) {
+        // The frame that answers could not be mixed: the still is not coming.
+        foundation::error("Unable to render the filtered depth still");
+        return;
+    }
+    saveDepthFrame(mixed, std::move(*still), {});
+}
+
+void QuorinCameraFeedManager::saveCurrentDepthFrame(FrameSaveCompletion done) {
+    // This save answers the still asked for, if any.
+    auto still = claimFilteredDepthStill();
+    saveDepthFrame(previewMetalView_ ? previewMetalView_->pixelBuffer() : nullptr, still.value_or(nullptr),
+                   std::move(done));
+}
+
+void QuorinCameraFeedManager::saveDepthFrame(const pix::PixelBufferRef& frame, WorkTicketRef hold,
+                                             FrameSaveCompletion done) {
+    // The entry closes however the save ends, before the caller hears of it;
+    // were the save's steps dropped unrun, the hold going with them closes it.
+    SaveEnd end{[hold = std::move(hold), done = std::move(done)] {
+        if (hold) hold->close();
+        if (done) done();
+    }};
     if (!frame) return end();
     // Upright when the phone is held upright; else turned for the camera in use.
     auto jpeg = orientedJPEGDataFromPixelBuffer(*frame, {});

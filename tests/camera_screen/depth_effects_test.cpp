@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <utility>
 
 #include "app/core/audio_haptic.h"
+#include "app/core/camera_codes.h"
+#include "app/core/work_ledger.h"
 #include "camera_screen/depth_effects_controller.h"
 #include "filters/film_effects/platform_blur_filters.h"
 #include "pickers/ruler_values.h"
@@ -168,6 +171,33 @@ TEST_F(DepthEffects, TheChosenRowAgainClearsEverything) {
     auto [video, photo] = installed();
     EXPECT_FALSE(video);
     EXPECT_FALSE(photo);
+}
+
+// A filtered still asked for (by a depth photo) is not coming once the
+// effect is cleared or the mode left: its entry in the work ledger closes at
+// once, not at a next frame that may never come, and the request goes.
+TEST_F(DepthEffects, ClearingTheEffectOrLeavingTheModeEndsTheFilteredStillAskedFor) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    } cases[] = {
+        {"the chosen row again", [this] { tapRow(8); }},
+        {"another mode", [this] { screen->selectCameraMode(quorin::photoMode); }},
+    };
+    show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterDepthPhotoMode();
+        tapRow(8);
+        ASSERT_TRUE(S::runTimeValues.isDepthEffectActive.get());
+        auto& manager = screen->cameraFeedManager();
+        manager.askForFilteredDepthStill();
+        ASSERT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::photo), 1);
+        c.end();
+        EXPECT_FALSE(manager.saveCurrentFilteredDepth);
+        EXPECT_EQ(quorin::WorkLedger::shared().count(quorin::WorkKind::photo), 0);
+        clock.advance(2);
+    }
 }
 
 TEST_F(DepthEffects, AModeChangeEmptiesTheStripSoTheNextTapChooses) {
