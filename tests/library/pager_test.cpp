@@ -1031,7 +1031,7 @@ TEST_F(Movies, AClipCopyAKillCutShortIsRemovedAtTheNextLaunchNotListedInRecovery
     std::ofstream(copy, std::ios::binary) << "ftyp, cut short";
 
     // The next launch tidies before anything lists what was left behind.
-    quorin::tidyUnfinishedWork();
+    quorin::tidyUnfinishedWork({quorin::unfinishedSlowMotionKind()});
     EXPECT_FALSE(fs::exists(copy)) << copy.filename().string() << " is left";
     auto* recoveryButton = buttonSending(*grid, "fileRecoveryAction:");
     ASSERT_NE(recoveryButton, nullptr);
