@@ -868,6 +868,14 @@ protected:
         tap(preview->doneButton());
         return waitFor([&] { return presented() == nullptr; }) ? screen : nullptr;
     }
+    // Recovery's back button, and the grid under it settled.
+    quorin::VelmoraLite* backToTheGrid(FileRecovery& screen) {
+        tap(*buttonSending(screen, "backButtonAction:"));
+        if (!waitFor([&] { return dynamic_cast<quorin::VelmoraLite*>(nav->topViewController()) != nullptr; }))
+            return nullptr;
+        clock.advance(1);
+        return dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
+    }
     // The library will not take a.mov's copy: it is gone when the change goes on.
     static void loseTheCopy() {
         for (const auto& entry : fs::directory_iterator(foundation::temporaryFolder()))
@@ -1146,10 +1154,8 @@ TEST_F(RecoverySaveUnderWay, AFailureArrivingDuringThePagersSlowMotionSaveIsRead
     ASSERT_TRUE(addMovie(240, 120, "fast.mov"));
     auto* screen = recoveryWhileASaves();
     ASSERT_NE(screen, nullptr);
-    tap(*buttonSending(*screen, "backButtonAction:"));
-    ASSERT_TRUE(waitFor([&] { return dynamic_cast<quorin::VelmoraLite*>(nav->topViewController()) != nullptr; }));
-    auto* grid = dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
-    clock.advance(1);
+    auto* grid = backToTheGrid(*screen);
+    ASSERT_NE(grid, nullptr);
     const auto gridViews = window->subviews().size();
     auto* pager = openPager(*grid, 0);
     ASSERT_NE(pager, nullptr);
@@ -1185,10 +1191,8 @@ TEST_F(RecoverySaveUnderWay, AFailureShownOnThePagerJustBeforeItsDeleteCompletes
     } afterwards;
     auto* screen = recoveryWhileASaves();
     ASSERT_NE(screen, nullptr);
-    tap(*buttonSending(*screen, "backButtonAction:"));
-    ASSERT_TRUE(waitFor([&] { return dynamic_cast<quorin::VelmoraLite*>(nav->topViewController()) != nullptr; }));
-    auto* grid = dynamic_cast<quorin::VelmoraLite*>(nav->topViewController());
-    clock.advance(1);
+    auto* grid = backToTheGrid(*screen);
+    ASSERT_NE(grid, nullptr);
     const auto items = library->fetchAssets().count();
     auto* pager = openPager(*grid, 0);
     ASSERT_NE(pager, nullptr);

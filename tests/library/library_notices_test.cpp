@@ -49,6 +49,17 @@ protected:
         return *imageio::encodeImage(*imageio::Image::filled(64, 48, r, g, b), imageio::ImageFormat::jpeg);
     }
 
+    // `count` photo files the catalogue does not know, for the opening to take in.
+    void addStrayPhotos(int count) const {
+        fs::create_directories(libraryFolder() / "resources" / "zz");
+        for (int i = 0; i < count; ++i) {
+            std::ofstream out(libraryFolder() / "resources" / "zz" / ("stray-" + std::to_string(i) + ".jpg"),
+                              std::ios::binary);
+            auto bytes = picture(0, i * 0.3, 1);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+
     // A library of `count` photos, saved one a change as the camera saves them.
     std::shared_ptr<photos::PhotoLibrary> libraryOfPhotos(int count) {
         auto library = *photos::PhotoLibrary::open(libraryFolder());
@@ -427,13 +438,7 @@ TEST_F(LibraryNotices, ARepairIsToldAfterTheProcessThatMadeItEndedAndStrayFilesA
             std::ofstream(libraryFolder() / "Catalogue.sqlite", std::ios::binary | std::ios::trunc) << "garbage";
             ASSERT_TRUE(photos::PhotoLibrary::open(libraryFolder()));  // repairs, then ends without a word
         } else {
-            fs::create_directories(libraryFolder() / "resources" / "zz");
-            for (int i = 0; i < c.count; ++i) {
-                std::ofstream out(libraryFolder() / "resources" / "zz" / ("stray-" + std::to_string(i) + ".jpg"),
-                                  std::ios::binary);
-                auto bytes = picture(0, i * 0.3, 1);
-                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            }
+            addStrayPhotos(c.count);
         }
 
         showGrid();
@@ -581,13 +586,7 @@ TEST_F(LibraryNotices, RepairNoticesShowTheirWholeMessageInArabicAndEnglish) {
             if (c.damaged) {
                 std::ofstream(libraryFolder() / "Catalogue.sqlite", std::ios::binary | std::ios::trunc) << "garbage";
             } else {
-                fs::create_directories(libraryFolder() / "resources" / "zz");
-                for (int i = 0; i < c.count; ++i) {
-                    std::ofstream out(libraryFolder() / "resources" / "zz" / ("stray-" + std::to_string(i) + ".jpg"),
-                                      std::ios::binary);
-                    auto bytes = picture(0, i * 0.3, 1);
-                    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-                }
+                addStrayPhotos(c.count);
             }
             photos::PhotoLibrary::shared()->setAuthorizationStatus(photos::AuthorizationStatus::authorized);
             quorin::LocalizationTool().loadLanguageTable(language);
