@@ -98,8 +98,9 @@ void tidyExportedEdits() {
         const auto note = file.parent_path() / file.stem().stem();
         if (file.extension() == ".tmp" && note.extension() == noteExtension) {
             std::error_code renamed;
-            if (readNote(file)) fs::rename(file, note, renamed);
-            if (!readNote(file) || renamed) unreadable.push_back(file);
+            const bool whole = readNote(file).has_value();
+            if (whole) fs::rename(file, note, renamed);
+            if (!whole || renamed) unreadable.push_back(file);
         }
     }
     for (const auto& file : unreadable) {

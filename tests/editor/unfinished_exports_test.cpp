@@ -129,6 +129,9 @@ TEST(ExportedEdits, ANoteThatCannotBeReadGoesAtLaunch) {
             EXPECT_TRUE(
                 console.contains("Removed the unreadable note of an exported edit " + file.filename().string()));
         }
+        EXPECT_FALSE(console.contains("Removed the unreadable note of an exported edit " +
+                                      wholeWrite.filename().string()))
+            << "a whole write taken is not told as unreadable";
     }
     EXPECT_TRUE(fs::exists(notes[0])) << "a whole note stays";
     EXPECT_FALSE(fs::exists(wholeWrite));
